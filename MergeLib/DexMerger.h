@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+struct KnownDatabase;
+
+// Carries DEX files into the simulator's databases. One object serves a whole run: Setup()
+// before each file, then MergeDex(). Every failure raises and ends the run; what a failing
+// merge leaves on disk is always whole files (the old archive, or loose files in DATABASE
+// that shadow it in later runs).
+class DexMerger {
+ public:
+  explicit DexMerger(platform::Platform& os = platform::Default());
+
+  // Finds the simulator directory, opens the eight archives in search order and makes sure
+  // DATABASE exists. Raises when any of that fails.
+  void Setup();
+  // Merges DEX file `name` into the database its header names, writes the result into
+  // DATABASE, rebuilds that database's index files and archive, and puts the new archive in
+  // place, keeping the archive from before the first merge as the backup.
+  void MergeDex(const std::string& name, bool updateSizes, bool matchRunways, bool keepFiles);
+
+ private:
+  // Returns the database of that upper-case file name (e.g. AIRPORT.DBD), or null.
+  static const KnownDatabase* FindKnownDatabase(const std::string& databaseName);
+
+  // The index steps: each regenerates one database's index files in DATABASE.
+  void RebuildAirportIndex();
+  void RebuildIlsIndex();
+  void RebuildRunwayIndex();
+  void RebuildCommIndex();
+  void RebuildNavaidIndex();
+  void RebuildObstructionIndex();
+  void RebuildWaypointIndex();
+
+  platform::Platform& os_;
+  // Set by each MergeDex: without -K the packed files leave DATABASE.
+  bool removeAfterPacking = true;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Platform.h"
+
+// How one index key generator is made from the database's field names.
+struct GeneratorDefinition {
+  enum class Kind { kField, kMulti, kLatLon, kAica };
+  Kind kind;
+  const char* firstField = nullptr;   // the field, the first joined field, or the latitude
+  const char* secondField = nullptr;  // the second joined field, or the longitude
+};
+
+// One index file: its name in DATABASE, the generator (a position in the step's list) and
+// an optional filter on a flag field.
+struct IndexFileDefinition {
+  const char* fileName;
+  int generator;
+  const char* filterField = nullptr;
+  std::int32_t filterMask = 0;
+};
+
+// Everything that one database's index step does.
+struct IndexStep {
+  const char* progressLine;
+  const char* database;  // relative to the simulator directory
+  std::vector<GeneratorDefinition> generators;
+  std::vector<IndexFileDefinition> files;
+};
+
+// Prints the step's progress line, reads the database back (the loose file in DATABASE wins),
+// makes every generator before the first file, then writes each index file in order.
+void RebuildIndex(const IndexStep& step, platform::Platform& os);

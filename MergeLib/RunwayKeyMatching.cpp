@@ -1,0 +1,67 @@
+#include "MergeLib/RunwayKeyMatching.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "DbLib/ZelDb.h"
+#include "PodLib/PodList.h"
+#include "common/MessageSink.h"
+
+namespace {
+
+// Identifies a runway by its airport and runway id; the NUL cannot occur inside either text.
+std::string RunwayIdentity(const ZelDbRecord& record) {
+  return record.GetFieldText("rapt") + '\0' + record.GetFieldText("rhid");
+}
+
+}  // namespace
+
+void MatchRunwayKeys(const std::string& name, platform::Platform& os) {
+  FileImage dexImage(os);
+  dexImage.Open(name);
+  ZelDb dex(os);
+  dex.Open(dexImage);
+  if (os.ToUpper(dex.GetHeader()->GetName()) != "RUNWAY.DBD") return;
+  MessageSink& messages = MessageSink::Instance();
+  messages.Print("Checking runway DB for mismatches, may take a while...\n");
+
+  FileImage runwayImage(os);
+  FindFile("DATABASE\\RUNWAY.DBD", runwayImage, FileSource::kLooseOrArchive, os);
+  ZelDb runways(os);
+  runways.Open(runwayImage);
+
+  // The DEX runways of each identity, in DEX order. Visiting the database's runways in order
+  // and, for each, its DEX runways in order makes the same changes, in the same order, as
+  // comparing every pair would: a DEX runway matching several database runways ends with the
+  // key of the last.
+  std::unordered_map<std::string, std::vector<std::int32_t>> dexByIdentity;
+  for (std::int32_t position = 0; position < dex.GetRecordCount(); ++position)
+    dexByIdentity[RunwayIdentity(dex.GetRecord(position))].push_back(position);
+
+  bool changed = false;
+  for (std::int32_t position = 0; position < runways.GetRecordCount(); ++position) {
+    const ZelDbRecord& runway = runways.GetRecord(position);
+    const auto matches = dexByIdentity.find(RunwayIdentity(runway));
+    if (matches == dexByIdentity.end()) continue;
+    const std::string key = runway.GetFieldText("rkey");
+    for (const std::int32_t dexPosition : matches->second) {
+      ZelDbRecord& dexRunway = dex.GetRecord(dexPosition);
+      const std::string oldKey = dexRunway.GetFieldText("rkey");
+      if (oldKey == key) continue;
+      dexRunway.SetField("rkey", key);
+      messages.Print("Replacing runway key %s with %s for airport %s runway %s\n", oldKey.c_str(),
+                     key.c_str(), dexRunway.GetFieldText("rapt").c_str(),
+                     dexRunway.GetFieldText("rhid").c_str());
+      changed = true;
+    }
+  }
+  if (!changed) {
+    messages.Print("No mismatched runway keys found.\n");
+    return;
+  }
+  // Only a file whose records have its template's size is rewritten, so that it stays whole.
+  dex.CheckRecordSize();
+  dexImage.Close();
+  dex.Write(name);
+  messages.Print("Saved %s with new record keys\n", name.c_str());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/RunSwitches.h"
+#include "platform/Platform.h"
+
+// What the arguments ask for: the switches and the DEX names in the order given.
+struct CommandLine {
+  RunSwitches switches;
+  std::vector<std::string> names;
+};
+
+// Parses `arguments` (without the program's name) from left to right into `commandLine`,
+// reading each list file ("@name") where it stands. Returns false when the usage text is due:
+// an unrecognised switch, or no DEX name at all. Raises what reading a list file raises;
+// `commandLine` then holds what was parsed before it.
+bool ParseArguments(std::span<const std::string> arguments, CommandLine& commandLine,
+                    platform::Platform& os = platform::Default());

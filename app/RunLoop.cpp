@@ -1,0 +1,42 @@
+#include "app/RunLoop.h"
+
+#include "MergeLib/DexMerger.h"
+#include "app/CommandLine.h"
+#include "app/Console.h"
+#include "common/LocatedException.h"
+#include "common/MessageSink.h"
+#include "common/Pause.h"
+#include "platform/ExitStatus.h"
+
+namespace {
+
+constexpr int kUsageStatus = 1;
+
+void MergeAll(const CommandLine& commandLine, platform::Platform& os) {
+  const RunSwitches& switches = commandLine.switches;
+  DexMerger merger(os);
+  for (const std::string& name : commandLine.names) {
+    merger.Setup();
+    merger.MergeDex(name, switches.updateSizes, switches.matchRunways, switches.keepFiles);
+  }
+}
+
+}  // namespace
+
+int RunProgram(std::span<const std::string> arguments, platform::Platform& os) {
+  PrintBanner();
+  CommandLine commandLine;
+  try {
+    if (arguments.empty() || !ParseArguments(arguments, commandLine, os)) {
+      PrintUsage();
+      return kUsageStatus;
+    }
+    MergeAll(commandLine, os);
+  } catch (const LocatedException& error) {
+    MessageSink::Instance().Print("%s\n", error.Describe().c_str());
+    Pause(commandLine.switches.pauseOnError, os);
+    return platform::ExitStatusForError(error.Code());
+  }
+  Pause(commandLine.switches.pauseOnExit, os);
+  return 0;
+}

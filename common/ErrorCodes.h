@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+// The program's own error codes, one block per library. Failed system calls use the
+// system's own code instead (platform::Status).
+namespace errors {
+
+// POD archives.
+inline constexpr std::uint32_t kInvalidSignature = 0x10002;
+inline constexpr std::uint32_t kDamagedArchive = 0x10003;
+
+// Databases and index files.
+inline constexpr std::uint32_t kUnrecognizedExtension = 0x20001;
+inline constexpr std::uint32_t kFileSizeMismatch = 0x20002;
+inline constexpr std::uint32_t kRecordOutOfRange = 0x20003;
+inline constexpr std::uint32_t kCannotExpandDbd = 0x20004;
+inline constexpr std::uint32_t kRecordSizeMismatch = 0x20005;
+inline constexpr std::uint32_t kCannotSortDex = 0x20006;
+inline constexpr std::uint32_t kFieldNotText = 0x20007;
+inline constexpr std::uint32_t kUninitializedRecord = 0x20008;
+inline constexpr std::uint32_t kInvalidCoordinateField = 0x20009;
+inline constexpr std::uint32_t kNoSuchField = 0x2000a;
+inline constexpr std::uint32_t kInvalidFile = 0x2000b;
+inline constexpr std::uint32_t kInvalidHeader = 0x2000c;
+inline constexpr std::uint32_t kInvalidDatabaseName = 0x2000d;
+
+// The merge pipeline.
+inline constexpr std::uint32_t kDatabaseNotDirectory = 0x30001;
+
+}  // namespace errors

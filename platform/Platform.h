@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The one interface to the operating system. Libraries never call the system directly:
+// they call a Platform, which answers with a status, and raise where they know what a
+// failure means. posix/ and win32/ implement it; CMake builds one of them.
+namespace platform {
+
+// A Windows error number on every platform, so that reports give the same code everywhere.
+using Status = std::uint32_t;
+inline constexpr Status kOk = 0;
+inline constexpr Status kErrorFileNotFound = 2;
+inline constexpr Status kErrorPathNotFound = 3;
+inline constexpr Status kErrorTooManyOpenFiles = 4;
+inline constexpr Status kErrorAccessDenied = 5;
+inline constexpr Status kErrorNotEnoughMemory = 8;
+inline constexpr Status kErrorNotSameDevice = 17;
+inline constexpr Status kErrorWriteProtect = 19;
+inline constexpr Status kErrorGeneralFailure = 31;
+inline constexpr Status kErrorSharingViolation = 32;
+inline constexpr Status kErrorInvalidParameter = 87;
+inline constexpr Status kErrorDiskFull = 112;
+inline constexpr Status kErrorAlreadyExists = 183;
+inline constexpr Status kErrorFilenameTooLong = 206;
+inline constexpr Status kErrorFileTooLarge = 223;
+inline constexpr Status kErrorFileInvalid = 1006;  // mapping an empty file
+inline constexpr Status kErrorIoDevice = 1117;
+
+// What a read-only mapping of a whole file yields.
+struct FileView {
+  const std::byte* bytes = nullptr;  // null while nothing is mapped
+  std::uint64_t size = 0;            // the whole file
+  std::int32_t lastWriteTime = 0;    // local wall-clock seconds since 1970-01-01
+};
+
+// An open output file; kNoFile when none.
+using WriteHandle = std::intptr_t;
+inline constexpr WriteHandle kNoFile = -1;
+
+// Paths are Windows paths (backslashes, any letter case); a backend that needs it turns them
+// into its own form. Every call that can fail returns a Status and never throws or prints.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Maps the whole file read-only. An empty file fails with kErrorFileInvalid.
+  [[nodiscard]] virtual Status MapReadOnly(const std::string& path, FileView& view) = 0;
+  // Unmaps a view that MapReadOnly returned.
+  virtual void Unmap(const FileView& view) = 0;
+
+  // Creates `path` for writing, replacing any file of that name, shared with nobody.
+  [[nodiscard]] virtual Status CreateForWriting(const std::string& path, WriteHandle& file) = 0;
+  // Writes every byte, looping over short writes; fails unless all were written.
+  [[nodiscard]] virtual Status WriteAll(WriteHandle file, std::span<const std::byte> bytes) = 0;
+  // Brings what was written to stable storage.
+  [[nodiscard]] virtual Status FlushToDisk(WriteHandle file) = 0;
+  // Closes the file; the handle is gone whatever the result.
+  [[nodiscard]] virtual Status Close(WriteHandle file) = 0;
+
+  // Tells whether a file or directory of that name exists.
+  virtual bool Exists(const std::string& path) = 0;
+  // Tells whether `path` names an existing directory.
+  virtual bool IsDirectory(const std::string& path) = 0;
+  [[nodiscard]] virtual Status MakeDirectory(const std::string& path) = 0;
+  // Renames `from` to `to`; fails with kErrorAlreadyExists when `to` exists.
+  [[nodiscard]] virtual Status MoveNoReplace(const std::string& from, const std::string& to) = 0;
+  // Renames `from` to `to`, replacing `to` in one step when it exists.
+  [[nodiscard]] virtual Status MoveReplacing(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual Status RemoveFile(const std::string& path) = 0;
+
+  // Returns the current time in seconds since 1970-01-01 00:00:00 UTC.
+  virtual std::int64_t NowUtc() = 0;
+  // Returns `text` in upper case by the rules of the system's 8-bit code page.
+  virtual std::string ToUpper(std::string_view text) = 0;
+
+  // Returns the simulator directory that the user names for this run, or "" when none.
+  virtual std::string ExplicitSimulatorDirectory() = 0;
+  // Returns the stored simulator directory, or "" when none is stored.
+  virtual std::string StoredSimulatorDirectory() = 0;
+  // Asks the user for the simulator directory; returns "" when the user cancels or cannot be asked.
+  virtual std::string AskForSimulatorDirectory() = 0;
+  // Stores `directory` for later runs.
+  [[nodiscard]] virtual Status StoreSimulatorDirectory(const std::string& directory) = 0;
+  // Returns `directory` in this platform's canonical form: absolute and ending in a separator
+  // (on Windows also upper case).
+  virtual std::string CanonicalSimulatorDirectory(const std::string& directory) = 0;
+
+  // Writes `prompt` to standard output and waits for one key press without echo. Without a
+  // console to read from it writes nothing and returns at once.
+  virtual void WaitForKeyPress(std::string_view prompt) = 0;
+};
+
+// Returns the backend this build compiled in.
+Platform& Default();
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct SwitchCase {
+  std::vector<std::string> arguments;
+  RunSwitches expected;  // field order: updateSizes, matchRunways, keepFiles, pauseOnError, pauseOnExit
+};
+
+TEST(CommandLineTest, SwitchesOnlyEverTurnFlagsOn) {
+  const SwitchCase cases[] = {
+      {{"-S"}, {true, false, false, false, false}},     {{"-s"}, {true, false, false, false, false}},
+      {{"-Sizes"}, {true, false, false, false, false}}, {{"-R"}, {false, true, false, false, false}},
+      {{"-1"}, {true, true, false, false, false}},      {{"-1", "-R"}, {true, true, false, false, false}},
+      {{"-Kall"}, {false, false, true, false, false}},  {{"-P"}, {false, false, false, true, false}},
+      {{"-Pfoo"}, {false, false, false, true, false}},  {{"-Px"}, {false, false, false, true, true}},
+      {{"-PX"}, {false, false, false, true, true}},
+  };
+  for (const SwitchCase& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(test.arguments));
+    CommandLine commandLine;
+    std::vector<std::string> arguments = test.arguments;
+    arguments.push_back("a.dex");  // switches stand before and after names alike
+    ASSERT_TRUE(ParseArguments(arguments, commandLine));
+    const RunSwitches& got = commandLine.switches;
+    EXPECT_EQ(got.updateSizes, test.expected.updateSizes);
+    EXPECT_EQ(got.matchRunways, test.expected.matchRunways);
+    EXPECT_EQ(got.keepFiles, test.expected.keepFiles);
+    EXPECT_EQ(got.pauseOnError, test.expected.pauseOnError);
+    EXPECT_EQ(got.pauseOnExit, test.expected.pauseOnExit);
+  }
+}
+
+TEST(CommandLineTest, UnknownSwitchOrNoNameAsksForUsage) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-"}, {"a.dex", "-Q"}, {"-Q", "a.dex"}, {"-K"}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    CommandLine commandLine;
+    EXPECT_FALSE(ParseArguments(arguments, commandLine));
+  }
+}
+
+TEST(CommandLineTest, ListFileNamesTakeThePlaceOfTheirArgument) {
+  const TempDir box;
+  const std::string list = box.Write("list.txt", "c.dex\nd.dex\n");
+  const std::vector<std::string> arguments = {"a.dex", "@" + list, "b.dex", "a.dex"};
+  CommandLine commandLine;
+  ASSERT_TRUE(ParseArguments(arguments, commandLine));
+  EXPECT_EQ(commandLine.names, (std::vector<std::string>{"a.dex", "c.dex", "d.dex", "b.dex", "a.dex"}));
+}
+
+}  // namespace

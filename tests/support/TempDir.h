@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Bytes = std::vector<std::byte>;
+
+// A fresh directory under the system's temporary directory, removed with everything in it
+// when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // Returns Path() / relative as a string; `relative` may use '/' between parts.
+  std::string operator/(std::string_view relative) const;
+  // Writes `content` to `relative`, making parent directories as needed; returns the full path.
+  std::string Write(std::string_view relative, const Bytes& content) const;
+  std::string Write(std::string_view relative, std::string_view content) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Returns the whole content of `path`; fails the current test when it cannot be read.
+Bytes ReadFileBytes(const std::filesystem::path& path);
+// Returns `text` as bytes.
+Bytes ToBytes(std::string_view text);
