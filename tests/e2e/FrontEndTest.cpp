@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "\nIf DEX filename begins with \"@\" it is read as a list of DEX files.\n";
 
 // Runs the tool in `box`, with no stored or explicit simulator directory unless `simulator` is given.
-ToolResult Run(const TempDir& box, std::vector<std::string> arguments, const std::string& simulator = {}) {
+ToolResult RunIn(const TempDir& box, std::vector<std::string> arguments, const std::string& simulator = {}) {
   ToolRun run;
   run.arguments = std::move(arguments);
   run.workingDirectory = box.Path().string();
@@ -67,7 +67,7 @@ TEST(FrontEndTest, UsageTextWhenThereIsNothingToDo) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(testing::PrintToString(arguments));
-    const ToolResult result = Run(box, arguments);
+    const ToolResult result = RunIn(box, arguments);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardError, std::string(kBanner) + kUsage);
     EXPECT_EQ(result.standardOutput, "");
@@ -94,7 +94,7 @@ TEST(FrontEndTest, ReportsTheFirstErrorWithItsCodeAndStatus) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::PrintToString(test.arguments));
-    const ToolResult result = Run(box, test.arguments, test.simulator);
+    const ToolResult result = RunIn(box, test.arguments, test.simulator);
     EXPECT_EQ(result.exitStatus, test.exitStatus);
     EXPECT_EQ(result.standardError, kBanner);
     ExpectReport(result.standardOutput, test.message, test.code);

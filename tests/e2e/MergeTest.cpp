@@ -1,0 +1,259 @@
+// Runs the built tool on generated installations and checks its output, its exit status and
+// every file it leaves in SYSTEM and DATABASE.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "PodLib/PodFile.h"
+#include "tests/support/RunTool.h"
+#include "tests/support/TempDir.h"
+#include "tools/SampleInstallation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAirportIndexFiles[] = {"AIRPORT.DBI",  "APRTCTRY.DBI", "APRTFAA.DBI", "APRTNAME.DBI",
+                                              "APRTGLOB.DBI", "APRTSTAT.DBI", "APRTICAO.DBI"};
+
+// A fresh sample installation in a temporary directory, and runs of the tool on it.
+class Installation {
+ public:
+  Installation() : sample_(SampleInstallation::Make(box_.Path() / "sim")) {}
+
+  // The simulator directory as the tool prints it.
+  std::string Prefix() const { return (box_.Path() / "sim").string() + "/"; }
+  fs::path Root() const { return box_.Path() / "sim"; }
+  fs::path System(const std::string& name) const { return Root() / "SYSTEM" / name; }
+  fs::path Database(const std::string& name) const { return box_.Path() / "sim" / "DATABASE" / name; }
+  std::string Dex(std::string_view fileName) const { return sample_.Dex(fileName).path.string(); }
+  const SampleInstallation& Sample() const { return sample_; }
+
+  ToolResult Run(std::vector<std::string> arguments) const {
+    ToolRun run;
+    run.arguments = std::move(arguments);
+    run.environment["VANTRA2_DIR"] = (box_.Path() / "sim").string();
+    run.environment["XDG_CONFIG_HOME"] = box_ / "config";
+    return RunTool(KALVORETH_BINARY, run);
+  }
+
+ private:
+  TempDir box_;
+  SampleInstallation sample_;
+};
+
+// The lines of `output` without the per-record ones, whose number the sample's expectations give.
+std::vector<std::string> StepLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream stream(output);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.starts_with("Adding record ") || line.starts_with("Replacing record ") ||
+        line.starts_with("Deleting record ") ||
+        (line.starts_with("Record ") && line.ends_with(" already deleted.")))
+      continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+int CountLines(const std::string& output, std::string_view prefix) {
+  int count = 0;
+  std::istringstream stream(output);
+  for (std::string line; std::getline(stream, line);) count += line.starts_with(prefix) ? 1 : 0;
+  return count;
+}
+
+// Every file of an archive, by name, as the archive reader returns it.
+std::map<std::string, Bytes> ArchiveContents(const fs::path& path) {
+  PodFile archive;
+  archive.Open(path.string());
+  std::map<std::string, Bytes> files;
+  for (int i = 0; i < archive.GetCount(); ++i) {
+    const PodEntry entry = archive.GetEntry(i);
+    files[std::string(entry.GetName())] = Bytes(entry.GetData(), entry.GetData() + entry.GetSize());
+  }
+  return files;
+}
+
+// The keys (field 0, a text at offset 4) of a database file's records, in file order.
+std::vector<std::string> KeysOf(const Bytes& database) {
+  const auto load = [&](std::size_t offset) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | std::to_integer<std::uint32_t>(database.at(offset + i));
+    return value;
+  };
+  const std::uint32_t count = load(16);
+  const std::uint32_t size = load(20);
+  std::vector<std::string> keys;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::string key;
+    for (std::size_t at = 56 + i * size + 4; at < 56 + (i + 1) * size && database.at(at) != std::byte{0};
+         ++at)
+      key += static_cast<char>(database[at]);
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+// Checks a merged database's keys: sorted as text, with the added keys and without the deleted ones.
+void ExpectMergedKeys(const std::vector<std::string>& keys, const SampleDex& dex) {
+  EXPECT_EQ(static_cast<int>(keys.size()), dex.recordsAfterMerge);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  for (const std::string& key : dex.addedKeys)
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+  for (const std::string& key : dex.deletedKeys)
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+}
+
+TEST(MergeTest, FirstAndSecondMergeReplaceTheArchiveAndKeepTheFirstBackup) {
+  const Installation sim;
+  const Bytes original = ReadFileBytes(sim.System("AIRPORT.POD"));
+  const SampleDex& dex = sim.Sample().Dex("AIRPORT.DEX");
+
+  const ToolResult first = sim.Run({sim.Dex("AIRPORT.DEX")});
+  ASSERT_EQ(first.exitStatus, 0) << first.standardOutput;
+  std::vector<std::string> expected = {"Adding to database DATABASE\\AIRPORT.DBD",
+                                       "Rebuilding Airport index"};
+  for (const char* index : kAirportIndexFiles)
+    expected.push_back("Creating index file " + sim.Prefix() + "DATABASE\\" + index);
+  expected.push_back("Building AIRPORT");
+  expected.push_back("Backing up " + sim.Prefix() + "SYSTEM\\AIRPORT.POD to " + sim.Prefix() +
+                     "SYSTEM\\AIRPORT.ZEL");
+  expected.push_back("Database merge successful!");
+  EXPECT_EQ(StepLines(first.standardOutput), expected);
+  EXPECT_EQ(CountLines(first.standardOutput, "Adding record "), static_cast<int>(dex.addedKeys.size()));
+  EXPECT_EQ(CountLines(first.standardOutput, "Replacing record "), static_cast<int>(dex.replacedKeys.size()));
+  EXPECT_EQ(CountLines(first.standardOutput, "Deleting record "), static_cast<int>(dex.deletedKeys.size()));
+
+  const std::map<std::string, Bytes> archive = ArchiveContents(sim.System("AIRPORT.POD"));
+  ASSERT_TRUE(archive.contains("DATABASE\\AIRPORT.DBD"));
+  ASSERT_TRUE(archive.contains("DATABASE\\AIRPORT.DBT"));
+  for (const char* index : kAirportIndexFiles)
+    EXPECT_TRUE(archive.contains(std::string("DATABASE\\") + index)) << index;
+  ExpectMergedKeys(KeysOf(archive.at("DATABASE\\AIRPORT.DBD")), dex);
+  EXPECT_EQ(ReadFileBytes(sim.System("AIRPORT.ZEL")), original);
+  EXPECT_FALSE(fs::exists(sim.System("AIRPORT.TMP")));
+  EXPECT_FALSE(fs::exists(sim.Database("AIRPORT.DBD")));
+  EXPECT_FALSE(fs::exists(sim.Database("AIRPORT.DBI")));
+
+  // Merging again replaces every record it added; the backup stays the archive from before.
+  const ToolResult second = sim.Run({sim.Dex("AIRPORT.DEX")});
+  ASSERT_EQ(second.exitStatus, 0) << second.standardOutput;
+  EXPECT_EQ(CountLines(second.standardOutput, "Backing up "), 0);
+  EXPECT_EQ(CountLines(second.standardOutput, "Adding record "), 0);
+  EXPECT_EQ(ReadFileBytes(sim.System("AIRPORT.ZEL")), original);
+  EXPECT_FALSE(fs::exists(sim.System("AIRPORT.TMP")));
+  ExpectMergedKeys(KeysOf(ArchiveContents(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD")), dex);
+}
+
+TEST(MergeTest, KeepFilesLeavesTheCompleteDatabaseLoose) {
+  const Installation sim;
+  const ToolResult result = sim.Run({"-K", sim.Dex("AIRPORT.DEX")});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+  const std::map<std::string, Bytes> archive = ArchiveContents(sim.System("AIRPORT.POD"));
+  for (const std::string name : {"AIRPORT.DBD", "AIRPORT.DBT", "AIRPORT.DBI", "APRTCTRY.DBI", "APRTFAA.DBI",
+                                 "APRTNAME.DBI", "APRTGLOB.DBI", "APRTSTAT.DBI", "APRTICAO.DBI"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(sim.Database(name)));
+    EXPECT_EQ(ReadFileBytes(sim.Database(name)), archive.at("DATABASE\\" + name));
+  }
+}
+
+TEST(MergeTest, ASecondDexForTheSameDatabaseMergesIntoTheFirstOnesResult) {
+  for (const bool keepFiles : {false, true}) {
+    SCOPED_TRACE(keepFiles ? "-K" : "without -K");
+    const Installation sim;
+    const SampleDex& first = sim.Sample().Dex("AIRPORT.DEX");
+    const SampleDex& second = sim.Sample().Dex(kAirportShortRecordsDex);
+    std::vector<std::string> arguments = {"-S", sim.Dex("AIRPORT.DEX"), sim.Dex(kAirportShortRecordsDex)};
+    if (keepFiles) arguments.push_back("-K");
+    const ToolResult result = sim.Run(arguments);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+    EXPECT_EQ(CountLines(result.standardOutput, "Backing up "), 1);
+    EXPECT_EQ(CountLines(result.standardOutput, "Database merge successful!"), 2);
+    const std::vector<std::string> keys =
+        KeysOf(ArchiveContents(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD"));
+    const int original = sim.Sample().Archive("AIRPORT").recordCount;
+    EXPECT_EQ(static_cast<int>(keys.size()), first.recordsAfterMerge + second.recordsAfterMerge - original);
+    for (const SampleDex* dex : {&first, &second}) {
+      for (const std::string& key : dex->addedKeys)
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end());
+      for (const std::string& key : dex->deletedKeys)
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), key), keys.end());
+    }
+  }
+}
+
+TEST(MergeTest, RoutesHaveNoIndexStep) {
+  const Installation sim;
+  const ToolResult result = sim.Run({sim.Dex("ATSROUTE.DEX")});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+  EXPECT_EQ(StepLines(result.standardOutput),
+            (std::vector<std::string>{"Adding to database DATABASE\\ATSROUTE.DBD", "Building ATSROUTE",
+                                      "Backing up " + sim.Prefix() + "SYSTEM\\ATSROUTE.POD to " +
+                                          sim.Prefix() + "SYSTEM\\ATSROUTE.ZEL",
+                                      "Database merge successful!"}));
+  const std::map<std::string, Bytes> archive = ArchiveContents(sim.System("ATSROUTE.POD"));
+  EXPECT_EQ(archive.size(), 2u);
+  ExpectMergedKeys(KeysOf(archive.at("DATABASE\\ATSROUTE.DBD")), sim.Sample().Dex("ATSROUTE.DEX"));
+}
+
+TEST(MergeTest, LowerCaseDatabaseNamesAndFileNamesWork) {
+  const Installation sim;
+  // Every name on disk in lower case, as a copy from a case-insensitive file system may leave it.
+  fs::rename(sim.System("COMM.POD"), sim.System("comm.pod"));
+  fs::rename(sim.Root() / "SYSTEM", sim.Root() / "system");
+  const ToolResult result = sim.Run({sim.Dex(kCommLowerCaseDex)});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+  EXPECT_EQ(StepLines(result.standardOutput).front(), "Adding to database DATABASE\\comm.dbd");
+  EXPECT_EQ(CountLines(result.standardOutput, "Rebuilding Comm index"), 1);
+  const fs::path system = sim.Root() / "system";
+  EXPECT_TRUE(fs::exists(system / "COMM.ZEL"));
+  EXPECT_FALSE(fs::exists(system / "comm.pod"));
+  const std::map<std::string, Bytes> archive = ArchiveContents(system / "COMM.POD");
+  EXPECT_TRUE(archive.contains("DATABASE\\COMMGLOB.DBI"));
+  ExpectMergedKeys(KeysOf(archive.at("DATABASE\\COMM.DBD")), sim.Sample().Dex(kCommLowerCaseDex));
+}
+
+TEST(MergeTest, AFailedIndexStepLeavesTheArchiveAndTheNextRunMergesIntoTheLooseState) {
+  const Installation sim;
+  const Bytes original = ReadFileBytes(sim.System("AIRPORT.POD"));
+  // A directory where an index file must go makes its move into place fail.
+  fs::create_directories(sim.Database("APRTGLOB.DBI"));
+  const ToolResult failed = sim.Run({sim.Dex("AIRPORT.DEX")});
+  EXPECT_NE(failed.exitStatus, 0);
+  EXPECT_NE(failed.standardOutput.find("An error has occurred:\nUnable to write to " + sim.Prefix() +
+                                       "DATABASE\\APRTGLOB.DBI\n"),
+            std::string::npos)
+      << failed.standardOutput;
+  EXPECT_EQ(ReadFileBytes(sim.System("AIRPORT.POD")), original);
+  EXPECT_FALSE(fs::exists(sim.System("AIRPORT.ZEL")));
+  EXPECT_TRUE(fs::exists(sim.Database("AIRPORT.DBD")));
+
+  fs::remove(sim.Database("APRTGLOB.DBI"));
+  const ToolResult rerun = sim.Run({sim.Dex("AIRPORT.DEX")});
+  ASSERT_EQ(rerun.exitStatus, 0) << rerun.standardOutput;
+  EXPECT_EQ(CountLines(rerun.standardOutput, "Adding record "), 0);  // found by key in the loose database
+  ExpectMergedKeys(KeysOf(ArchiveContents(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD")),
+                   sim.Sample().Dex("AIRPORT.DEX"));
+  EXPECT_EQ(ReadFileBytes(sim.System("AIRPORT.ZEL")), original);
+}
+
+TEST(MergeTest, AllConversionsOnAVantra1RunwayDex) {
+  const Installation sim;
+  const SampleDex& dex = sim.Sample().Dex(kRunwayVantra1Dex);
+  const ToolResult result = sim.Run({"-1", dex.path.string()});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+  const std::vector<std::string> lines = StepLines(result.standardOutput);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("Modified record size of " + dex.path.string() + " from ")) << lines[0];
+  EXPECT_EQ(lines[1], "Checking runway DB for mismatches, may take a while...");
+  EXPECT_EQ(CountLines(result.standardOutput, "Replacing runway key "), dex.runwayKeyChanges);
+  EXPECT_EQ(CountLines(result.standardOutput, "Saved " + dex.path.string() + " with new record keys"), 1);
+  ExpectMergedKeys(KeysOf(ArchiveContents(sim.System("RUNWAY.POD")).at("DATABASE\\RUNWAY.DBD")), dex);
+}
+
+}  // namespace
