@@ -30,7 +30,9 @@ inline void StoreLe32(std::byte* p, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::byte>(value >> (8 * i));
 }
 
-inline void StoreLeInt32(std::byte* p, std::int32_t value) { StoreLe32(p, static_cast<std::uint32_t>(value)); }
+inline void StoreLeInt32(std::byte* p, std::int32_t value) {
+  StoreLe32(p, static_cast<std::uint32_t>(value));
+}
 
 // True when [offset, offset + length) lies within `size` bytes. Cannot wrap.
 constexpr bool FitsWithin(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "platform/Platform.h"
+
+// One output file, written under a temporary name beside its target and moved over the
+// target by Commit() only when complete and on stable storage. Until then the target keeps
+// its old content; an uncommitted temporary is removed on failure and on destruction (best
+// effort: a failing removal is ignored). Failures name the target, never the temporary.
+class OutputFile {
+ public:
+  explicit OutputFile(platform::Platform& os = platform::Default());
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary for `targetPath`, dropping any file begun before. Returns the
+  // system's code; the caller raises with its own message, naming the target.
+  [[nodiscard]] platform::Status Create(const std::string& targetPath);
+  // Appends `bytes`. Raises "Unable to write to %s" with the system's code, and then the
+  // temporary is gone.
+  void Write(std::span<const std::byte> bytes);
+  // Flushes, closes and moves the temporary over the target. Raises "Unable to write to %s",
+  // and then the temporary is gone and the target untouched.
+  void Commit();
+
+  // Returns the name of the temporary for `targetPath`.
+  static std::string TemporaryPath(const std::string& targetPath) { return targetPath + ".NEW"; }
+
+ private:
+  // Closes and removes the temporary, ignoring failures. Never raises.
+  void Discard();
+
+  platform::Platform& os_;
+  std::string target_;                              // as given to Create
+  std::string temporary_;                           // "" when there is none to clean up
+  platform::WriteHandle file_ = platform::kNoFile;  // open between Create and Commit
+};

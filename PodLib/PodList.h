@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "PodLib/FileImage.h"
+#include "platform/Platform.h"
+
+// The search list: the program-wide simulator directory and the ordered set of open POD
+// archives through which every database file is found. A loose file under the simulator
+// directory always wins over the archives; among archives, the first opened wins.
+
+// Where FindFile may take a file from.
+enum class FileSource { kLooseOrArchive, kArchivesOnly };
+// Whether ExtractFile overwrites a loose file that is already there.
+enum class Replace { kNo, kYes };
+
+// Sets the simulator directory: `directory` when given, else the platform's explicit choice,
+// the stored one, or the user's choice (which is stored). Raises 3 "Cannot find Vantra2
+// directory" when none can be had.
+void FindSimulatorDirectory(const char* directory = nullptr, platform::Platform& os = platform::Default());
+// Returns the simulator directory (ending in a separator), "" before FindSimulatorDirectory.
+std::string GetSimulatorDirectory();
+
+// Returns `name` without the simulator directory in front (compared ignoring case), in upper
+// case: the name by which files are looked up in archives.
+std::string RelativeName(const std::string& name, platform::Platform& os = platform::Default());
+// Returns the simulator directory followed by RelativeName(name).
+std::string FullPath(const std::string& name, platform::Platform& os = platform::Default());
+
+// Opens SYSTEM\X.POD style archive `name` (relative) and appends it, unless already open.
+// The archive is unmapped through `os`, which must outlive its stay in the search list.
+int OpenPod(const std::string& name, platform::Platform& os = platform::Default());
+// Closes every archive; images attached to them become invalid.
+void CloseAllPods();
+// Fills `image` with file `name`; raises 2 "Unable to open %s" when no source holds it.
+int FindFile(const std::string& name, FileImage& image, FileSource source,
+             platform::Platform& os = platform::Default());
+// Writes file `name` from the archives to its place under the simulator directory. Returns
+// false, writing nothing, when the loose file exists and `replace` is kNo.
+bool ExtractFile(const std::string& name, Replace replace, platform::Platform& os = platform::Default());

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PodLib/FileImage.h"
+#include "PodLib/PodList.h"
+#include "platform/Platform.h"
+#include "tests/support/FaultyPlatform.h"
+#include "tests/support/Raised.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string Text(const FileImage& image) {
+  return image.Data() == nullptr ? std::string()
+                                 : std::string(reinterpret_cast<const char*>(image.Data()), image.Length());
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// A simulator directory of its own for each test; the search list starts empty.
+class FileImageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CloseAllPods();
+    FindSimulatorDirectory(simulator_.Path().string().c_str());
+  }
+  void TearDown() override { CloseAllPods(); }
+
+  TempDir simulator_;
+};
+
+TEST_F(FileImageTest, NamesAFileUnderTheSimulatorDirectoryByItsRelativeUpperCaseName) {
+  simulator_.Write("Database/airport.dbd", "loose bytes");
+  FileImage image;
+  EXPECT_EQ(image.Open(GetSimulatorDirectory() + "database\\Airport.DBD"), 0);
+  EXPECT_EQ(image.GetName(), "DATABASE\\AIRPORT.DBD");
+  EXPECT_EQ(Text(image), "loose bytes");
+}
+
+TEST_F(FileImageTest, NamesAFileElsewhereByItsWholeUpperCasePath) {
+  const TempDir elsewhere;
+  const std::string path = elsewhere.Write("Update.dex", "dex bytes");
+  FileImage image;
+  image.Open(path);
+  EXPECT_EQ(image.GetName(), UpperAscii(path));
+  EXPECT_EQ(Text(image), "dex bytes");
+}
+
+TEST_F(FileImageTest, CloseKeepsTheNameAndTimeStamp) {
+  const std::string path = simulator_.Write("LIST.TXT", "abc");
+  FileImage image;
+  image.Open(path);
+  const std::int32_t timeStamp = image.TimeStamp();
+  image.Close();
+  EXPECT_EQ(image.Data(), nullptr);
+  EXPECT_EQ(image.Length(), 0u);
+  EXPECT_EQ(image.GetName(), "LIST.TXT");
+  EXPECT_EQ(image.TimeStamp(), timeStamp);
+}
+
+TEST_F(FileImageTest, FailedOpenLeavesNoBytes) {
+  const std::string path = simulator_.Write("OLD.TXT", "old");
+  FileImage image;
+  image.Open(path);
+  const std::string missing = simulator_ / "MISSING.TXT";
+  EXPECT_EQ(RaisedCode([&] { image.Open(missing); }), platform::kErrorFileNotFound);
+  EXPECT_EQ(RaisedMessage([&] { image.Open(missing); }), "Unable to open " + missing);
+  EXPECT_EQ(image.Data(), nullptr);
+  EXPECT_EQ(image.Length(), 0u);
+}
+
+TEST_F(FileImageTest, CopiesShareTheLooseFilesMapping) {
+  const std::string path = simulator_.Write("A.DBD", "kept alive");
+  FaultyPlatform os;
+  FileImage copy(os);
+  {
+    FileImage original(os);
+    original.Open(path);
+    copy = original;
+    original.Close();
+    EXPECT_EQ(os.Unmaps(), 0);
+  }
+  EXPECT_EQ(Text(copy), "kept alive");
+  EXPECT_EQ(copy.GetName(), "A.DBD");
+  copy.Close();
+  EXPECT_EQ(os.Unmaps(), 1);
+}
+
+TEST_F(FileImageTest, AttachPointsAtBytesOwnedElsewhere) {
+  const std::string bytes = "inside an archive";
+  FaultyPlatform os;
+  FileImage image(os);
+  image.Open(simulator_.Write("LOOSE.DBD", "loose"));
+  image.Close();
+  image.Attach(reinterpret_cast<const std::byte*>(bytes.data()), 6, "DATABASE\\X.DBD", -7);
+  EXPECT_EQ(Text(image), "inside");
+  EXPECT_EQ(image.GetName(), "DATABASE\\X.DBD");
+  EXPECT_EQ(image.TimeStamp(), -7);
+  image.Close();
+  EXPECT_EQ(os.Unmaps(), 1);  // only the loose file's view was ever unmapped
+  EXPECT_EQ(image.Data(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PodLib/OutputFile.h"
+#include "common/Raise.h"
+#include "platform/Platform.h"
+#include "tests/support/FaultyPlatform.h"
+#include "tests/support/Raised.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::set<std::string> FileNames(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    names.insert(entry.path().filename());
+  return names;
+}
+
+// Writes "new " + "content" in two writes and commits, as every user of OutputFile does.
+void WriteNewContent(platform::Platform& os, const std::string& target) {
+  OutputFile output(os);
+  if (const platform::Status status = output.Create(target); status != platform::kOk)
+    RAISE(status, "Unable to open %s", target.c_str());
+  output.Write(ToBytes("new "));
+  output.Write(ToBytes("content"));
+  output.Commit();
+}
+
+TEST(OutputFileTest, CommitReplacesTheTargetAndLeavesNoTemporary) {
+  const TempDir dir;
+  const std::string target = dir.Write("TARGET.DBD", "old content");
+  FaultyPlatform os;
+  WriteNewContent(os, target);
+  EXPECT_EQ(ReadFileBytes(target), ToBytes("new content"));
+  // On stable storage and closed before the move makes it visible under the target's name.
+  using Operation = FaultyPlatform::Operation;
+  EXPECT_EQ(os.Log(), (std::vector<Operation>{FaultyPlatform::kCreate, FaultyPlatform::kWrite,
+                                              FaultyPlatform::kWrite, FaultyPlatform::kFlush,
+                                              FaultyPlatform::kClose, FaultyPlatform::kMoveReplacing}));
+  EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+
+  const std::string fresh = dir / "FRESH.DBD";
+  WriteNewContent(platform::Default(), fresh);
+  EXPECT_EQ(ReadFileBytes(fresh), ToBytes("new content"));
+  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"FRESH.DBD", "TARGET.DBD"}));
+}
+
+TEST(OutputFileTest, WithoutCommitTheTargetStaysAsItWas) {
+  const TempDir dir;
+  const std::string target = dir.Write("TARGET.DBD", "old content");
+  {
+    OutputFile output;
+    ASSERT_EQ(output.Create(target), platform::kOk);
+    output.Write(ToBytes("half of it"));
+    EXPECT_EQ(FileNames(dir).size(), 2u);  // the temporary stands beside the target meanwhile
+  }
+  EXPECT_EQ(ReadFileBytes(target), ToBytes("old content"));
+  EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+
+  {
+    OutputFile output;
+    ASSERT_EQ(output.Create(dir / "NEVER.DBD"), platform::kOk);
+  }
+  EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+}
+
+TEST(OutputFileTest, CreateReturnsTheSystemCodeAndMakesNothing) {
+  const TempDir dir;
+  OutputFile output;
+  EXPECT_EQ(output.Create(dir / "NO/SUCH/DIR.DBD"), platform::kErrorPathNotFound);
+  EXPECT_TRUE(FileNames(dir).empty());
+}
+
+TEST(OutputFileTest, FailuresNameTheTargetWithTheSystemCode) {
+  const TempDir dir;
+  const std::string target = dir.Write("TARGET.DBD", "old content");
+  for (const unsigned operation : {FaultyPlatform::kWrite, FaultyPlatform::kFlush, FaultyPlatform::kClose,
+                                   FaultyPlatform::kMoveReplacing}) {
+    SCOPED_TRACE(operation);
+    FaultyPlatform os;
+    os.FailAt(1, platform::kErrorDiskFull, false, operation);
+    EXPECT_EQ(RaisedCode([&] { WriteNewContent(os, target); }), platform::kErrorDiskFull);
+    os.FailAt(1, platform::kErrorDiskFull, false, operation);
+    EXPECT_EQ(RaisedMessage([&] { WriteNewContent(os, target); }), "Unable to write to " + target);
+    EXPECT_EQ(ReadFileBytes(target), ToBytes("old content"));
+    EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+  }
+}
+
+// Fails each platform call in turn, once and from then on: the target is the old file or the
+// whole new one, and a fault that cleanup survives leaves no temporary.
+TEST(OutputFileTest, AnyFailedCallLeavesTheOldTarget) {
+  for (const bool persistent : {false, true}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << "call " << n << (persistent ? " onwards" : " only"));
+      const TempDir dir;
+      const std::string target = dir.Write("TARGET.DBD", "old content");
+      FaultyPlatform os;
+      os.FailAt(n, platform::kErrorIoDevice, persistent);
+      const std::uint32_t code = RaisedCode([&] { WriteNewContent(os, target); });
+      if (!os.Fired()) {
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(ReadFileBytes(target), ToBytes("new content"));
+        break;
+      }
+      EXPECT_EQ(code, platform::kErrorIoDevice);
+      EXPECT_EQ(ReadFileBytes(target), ToBytes("old content"));
+      if (!persistent) {
+        EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+      }
+      ASSERT_LT(n, 50);
+    }
+  }
+}
+
+}  // namespace
