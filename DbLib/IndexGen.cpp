@@ -1,0 +1,5 @@
+#include "DbLib/IndexGen.h"
+
+IndexGen::IndexGen(std::string name, std::int32_t width) : name_(std::move(name)), width_(width) {}
+
+void IndexGen::MakeKey(ZelDbRecord& record) const { record.SetKey({}); }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "DbLib/ZelDbRecord.h"
+
+// Makes the index key of each record for one index file (ZelDb::CreateIndex). The base class
+// gives every record an empty key; the subclasses make keys from fields. A generator holds
+// only its names and widths, and keeps no state between records.
+class IndexGen {
+ public:
+  // `name` goes into the index file's header (its first four characters), `width` is how many
+  // key bytes each entry keeps.
+  IndexGen(std::string name, std::int32_t width);
+  virtual ~IndexGen() = default;
+  IndexGen(const IndexGen&) = delete;
+  IndexGen& operator=(const IndexGen&) = delete;
+
+  std::string GetName() const { return name_; }
+  std::int32_t GetWidth() const { return width_; }
+  // Computes the record's key and stores it with ZelDbRecord::SetKey.
+  virtual void MakeKey(ZelDbRecord& record) const;
+
+ private:
+  std::string name_;
+  std::int32_t width_;
+};

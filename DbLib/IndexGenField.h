@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "DbLib/IndexGen.h"
+#include "DbLib/ZelDb.h"
+
+// Keys a record by one field's text. Named after the field, as wide as the field.
+class IndexGenField final : public IndexGen {
+ public:
+  // Raises 0x2000a when `database`'s template has no field `field`.
+  IndexGenField(const ZelDb& database, const std::string& field);
+  void MakeKey(ZelDbRecord& record) const override;
+};

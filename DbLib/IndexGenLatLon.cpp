@@ -1,0 +1,73 @@
+#include "DbLib/IndexGenLatLon.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "PodLib/ByteOrder.h"
+#include "common/Raise.h"
+
+namespace {
+
+constexpr double kDegreesPerSecond = 0.0002777777777777778;  // 1/3600
+constexpr double kColumnsPerDegree = 0.7111111111111111;     // 256/360
+constexpr double kPerHalfTurn = 0.005555555555555556;        // 1/180
+constexpr double kBandStep = 0.0078125;                      // 1/128
+
+double Pi() {
+  static const double pi = std::acos(0.0) + std::acos(0.0);
+  return pi;
+}
+
+// Truncates toward zero as the processor does: a value that is not finite or lies outside
+// int32 gives the "integer indefinite" value instead of undefined behaviour.
+std::int32_t TruncateToInt32(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+// `what` names the coordinate in the message: "latitude" or "longitude".
+double CoordinateOf(const ZelDbRecord& record, const std::string& name, const char* what) {
+  const ZelDbTemplateEntry& field = record.Template().GetField(name);
+  if (field.type != 'D') RAISE(errors::kInvalidCoordinateField, "%s is not a valid %s", field.name.c_str(), what);
+  // The template keeps a 'D' field's eight bytes inside the record.
+  return LoadLeDouble(record.Data().data() + field.offset);
+}
+
+}  // namespace
+
+const std::array<double, IndexGenLatLon::kBandCount>& IndexGenLatLon::bandTable() {
+  static const std::array<double, kBandCount> table = [] {
+    std::array<double, kBandCount> edges{};
+    for (int k = 0; k + 1 < kBandCount; ++k) edges[k + 1] = std::cos(edges[k]) * Pi() * kBandStep + edges[k];
+    return edges;
+  }();
+  return table;
+}
+
+IndexGenLatLon::IndexGenLatLon(const ZelDb& /*database*/, const std::string& latField, const std::string& lonField)
+    : IndexGen("ltln", 7), latField_(latField), lonField_(lonField) {}
+
+void IndexGenLatLon::MakeKey(ZelDbRecord& record) const {
+  const double latitude = CoordinateOf(record, latField_, "latitude");
+  const double longitude = CoordinateOf(record, lonField_, "longitude");
+  record.SetKey(CellKey(latitude, longitude));
+}
+
+std::string IndexGenLatLon::CellKey(double latitudeSeconds, double longitudeSeconds) {
+  const std::array<double, kBandCount>& edges = bandTable();
+  const double latitude = latitudeSeconds * kDegreesPerSecond;
+  const std::int32_t column = TruncateToInt32(longitudeSeconds * kDegreesPerSecond * kColumnsPerDegree);
+  const double radians = std::fabs(latitude) * Pi() * kPerHalfTurn;
+  int band = kBandCount - 1;
+  for (int k = 1; k < kBandCount - 1; ++k) {
+    if (radians < edges[k]) {
+      band = k;
+      break;
+    }
+  }
+  const int row = latitude > 0 ? 127 + band : 128 - band;
+  char key[24];  // "-2147483648" and a row fit many times over
+  const int length = std::snprintf(key, sizeof key, "%03i%03i", column, row);
+  return {key, static_cast<std::size_t>(length)};
+}

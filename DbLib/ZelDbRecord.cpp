@@ -1,0 +1,102 @@
+#include "DbLib/ZelDbRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PodLib/ByteOrder.h"
+#include "common/Raise.h"
+
+namespace {
+
+std::unique_ptr<std::byte[]> Allocate(std::size_t size) {
+  return size == 0 ? nullptr : std::make_unique<std::byte[]>(size);  // zero-filled
+}
+
+std::size_t RecordSizeOf(const ZelDbTemplate& dbTemplate) {
+  return static_cast<std::size_t>(dbTemplate.GetRecordSize());
+}
+
+}  // namespace
+
+ZelDbRecord::ZelDbRecord(const ZelDbTemplate& dbTemplate, std::span<const std::byte> source)
+    : data_(Allocate(RecordSizeOf(dbTemplate))), size_(RecordSizeOf(dbTemplate)), dbTemplate_(&dbTemplate) {
+  std::copy_n(source.begin(), std::min(source.size(), size_), data_.get());
+}
+
+ZelDbRecord::ZelDbRecord(const ZelDbTemplate& dbTemplate)
+    : data_(Allocate(RecordSizeOf(dbTemplate))), size_(RecordSizeOf(dbTemplate)), dbTemplate_(&dbTemplate) {
+  if (size_ > 0) data_[0] = std::byte{1};
+}
+
+ZelDbRecord::ZelDbRecord(const ZelDbRecord& other)
+    : data_(Allocate(RecordSizeOf(*other.dbTemplate_))),
+      size_(RecordSizeOf(*other.dbTemplate_)),
+      dbTemplate_(other.dbTemplate_) {
+  std::copy_n(other.data_.get(), std::min(other.size_, size_), data_.get());
+}
+
+std::string ZelDbRecord::GetFieldText(std::int32_t index) const {
+  if (data_ == nullptr) return "**INVALID**";
+  const ZelDbTemplateEntry& field = dbTemplate_->GetFieldAt(index);
+  // The template keeps every field, numbers read whole, inside the record.
+  const std::byte* value = data_.get() + field.offset;
+  if (field.type == 'D') return FormatText("%f", LoadLeDouble(value));
+  if (field.type == 'I') return FormatText("%i", LoadLeInt32(value));
+  if (field.width == 1) {
+    const auto character = static_cast<signed char>(std::to_integer<unsigned char>(*value));
+    if (character >= 0x20 && character <= 0x7E) return FormatText("'%c' (%i)", character, character);
+    return FormatText("%i", character);
+  }
+  const auto* text = reinterpret_cast<const char*>(value);
+  return {text, std::find(text, text + field.width, '\0')};
+}
+
+std::string ZelDbRecord::GetFieldText(const std::string& name) const {
+  return GetFieldText(dbTemplate_->GetFieldIndex(name));
+}
+
+void ZelDbRecord::SetField(std::int32_t index, const std::string& text) {
+  const ZelDbTemplateEntry& field = dbTemplate_->GetFieldAt(index);
+  if (field.type != 'C')
+    RAISE(errors::kFieldNotText, "Tried to set field %i to char when it's really type %i", index,
+          static_cast<int>(field.type));
+  const auto width = static_cast<std::size_t>(field.width);
+  if (width == 0) return;
+  std::byte* target = data_.get() + field.offset;
+  const std::size_t copied = std::min(text.size(), width);
+  std::memcpy(target, text.data(), copied);
+  std::fill(target + copied, target + width, std::byte{0});
+}
+
+void ZelDbRecord::SetField(const std::string& name, const std::string& text) {
+  SetField(dbTemplate_->GetFieldIndex(name), text);
+}
+
+void ZelDbRecord::Assign(const ZelDbRecord& other) {
+  if (dbTemplate_->GetRecordSize() != other.dbTemplate_->GetRecordSize() || size_ != other.size_)
+    RAISE(errors::kRecordSizeMismatch, "Assigning mismatched records");
+  std::copy_n(other.data_.get(), size_, data_.get());
+}
+
+void ZelDbRecord::Expand(std::int32_t oldLength) {
+  const std::size_t newSize = RecordSizeOf(*dbTemplate_);
+  std::unique_ptr<std::byte[]> expanded = Allocate(newSize);
+  const std::size_t kept = std::min({static_cast<std::size_t>(std::max(oldLength, 0)), size_, newSize});
+  std::copy_n(data_.get(), kept, expanded.get());
+  data_ = std::move(expanded);
+  size_ = newSize;
+}
+
+std::size_t ZelDbRecord::AppendTo(std::vector<std::byte>& output) const {
+  if (data_ == nullptr) RAISE(errors::kUninitializedRecord, "Attempt to write uninitialized record");
+  output.insert(output.end(), data_.get(), data_.get() + size_);
+  return size_;
+}
+
+std::string ZelDbRecord::GetSortKey() const { return indexKey_.empty() ? GetFieldText(0) : indexKey_; }
+
+std::int32_t ZelDbRecord::GetLeadingWord() const {
+  std::byte word[4] = {};
+  std::copy_n(data_.get(), std::min<std::size_t>(size_, 4), word);
+  return LoadLeInt32(word);
+}

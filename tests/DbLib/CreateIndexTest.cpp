@@ -1,0 +1,213 @@
+#include "DbLib/DbiFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "DbLib/IndexGenField.h"
+#include "DbLib/IndexGenLatLon.h"
+#include "DbLib/ZelDb.h"
+#include "common/ErrorCodes.h"
+#include "tests/DbLib/DbFixtures.h"
+#include "tests/support/CapturedMessages.h"
+#include "tests/support/Raised.h"
+
+namespace {
+
+// The header of an index, written byte by byte.
+Bytes DbiHeader(std::int32_t timeStamp, std::uint32_t entryCount, std::string_view keyName, std::int32_t keyWidth) {
+  ByteBuilder bytes;
+  bytes.Raw("indx").U32(0).U32(1).I32(timeStamp).U32(entryCount).I32(keyWidth + 4).Zeros(32);
+  bytes.Text(keyName, 4).U8(0).U8('C').U8(0).U8(0).I32(keyWidth);
+  return bytes.Get();
+}
+
+struct Entry {
+  std::string key;  // the stored key bytes, trailing zeros removed
+  std::uint32_t recordOffset;
+  bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> Entries(const Bytes& file) {
+  const std::size_t width = ReadU32(file, DbiFormat::kKeyWidthOffset);
+  std::vector<Entry> entries;
+  for (std::size_t start = DbiFormat::kHeaderSize; start + width + 4 <= file.size(); start += width + 4) {
+    std::string key(reinterpret_cast<const char*>(file.data() + start), width);
+    key.erase(key.find_last_not_of('\0') + 1);
+    entries.push_back({key, ReadU32(file, start + width)});
+  }
+  return entries;
+}
+
+std::set<std::string> DatabaseFiles(const Sandbox& sandbox) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir().Path() / "DATABASE"))
+    names.insert(entry.path().filename());
+  return names;
+}
+
+constexpr std::uint32_t OffsetOf(std::uint32_t position) { return 56 + position * kTestRecordSize; }
+
+class CreateIndexTest : public testing::Test {
+ protected:
+  CreateIndexTest() { sandbox_.Put("TEST.DBT", kTestTemplate); }
+
+  std::unique_ptr<ZelDb> Database(const std::vector<Bytes>& records, platform::Platform& os = platform::Default()) {
+    sandbox_.Put("TEST.DBD", DbdBytes(records));
+    return sandbox_.Open("TEST.DBD", os);
+  }
+
+  Sandbox sandbox_;
+  CapturedMessages quiet_;  // progress lines stay out of the test log
+};
+
+TEST_F(CreateIndexTest, WritesTheHeaderAndOneEntryPerRecordInKeyOrder) {
+  FixedClockPlatform os(777);
+  auto database = Database({RecordBytes({.key = "B"}), RecordBytes({.key = "A"}), RecordBytes({.key = "ABCDEFGH"})}, os);
+  const IndexGenField generator(*database, "tkey");
+  CapturedMessages messages;
+  database->CreateIndex("TEST.DBI", generator);
+  EXPECT_EQ(messages.Text(), "Creating index file " + sandbox_.PathOf("TEST.DBI") + "\n");
+
+  Bytes expected = DbiHeader(777, 3, "tkey", 8);
+  ByteBuilder entries;
+  entries.Text("A", 8).U32(OffsetOf(1)).Text("ABCDEFGH", 8).U32(OffsetOf(2)).Text("B", 8).U32(OffsetOf(0));
+  expected.insert(expected.end(), entries.Get().begin(), entries.Get().end());
+  EXPECT_EQ(sandbox_.Read("TEST.DBI"), expected);
+  EXPECT_EQ(database->GetSortOrder(), (std::vector<std::int32_t>{1, 2, 0}));
+  EXPECT_EQ(database->GetRecord(0).GetKey(), "B");
+}
+
+TEST_F(CreateIndexTest, AnEmptyDatabaseGivesAHeaderOnly) {
+  FixedClockPlatform os(5);
+  auto database = Database({}, os);
+  database->CreateIndex("EMPTY.DBI", IndexGenLatLon(*database, "tlat", "tlon"));
+  EXPECT_EQ(sandbox_.Read("EMPTY.DBI"), DbiHeader(5, 0, "ltln", 7));
+}
+
+TEST_F(CreateIndexTest, RecordOffsetsCountFromTheDbdHeader) {
+  sandbox_.Put("BIG.DBT", "2\nbkey,4,4,C\nbpad,8,192,C\n");
+  Bytes records;
+  for (int i = 0; i < 11; ++i) {
+    ByteBuilder record;
+    record.U32(1).Text(std::string(1, static_cast<char>('a' + i)), 4).Zeros(192);
+    records.insert(records.end(), record.Get().begin(), record.Get().end());
+  }
+  sandbox_.Put("BIG.DBD", DbdBytes(11, 200, records));
+  auto database = sandbox_.Open("BIG.DBD");
+  database->CreateIndex("BIG.DBI", IndexGenField(*database, "bkey"));
+  const std::vector<Entry> entries = Entries(sandbox_.Read("BIG.DBI"));
+  ASSERT_EQ(entries.size(), 11u);
+  EXPECT_EQ(entries[10], (Entry{"k", 2056}));
+}
+
+TEST_F(CreateIndexTest, KeysAreCutToTheWidthButSortedWhole) {
+  auto database = Database({RecordBytes({.key = "x", .number = 123456}), RecordBytes({.key = "y", .number = 1234}),
+                            RecordBytes({.key = "z", .number = 12})});
+  database->CreateIndex("NUMBER.DBI", IndexGenField(*database, "tnum"));
+  EXPECT_EQ(Entries(sandbox_.Read("NUMBER.DBI")),
+            (std::vector<Entry>{{"12", OffsetOf(2)}, {"1234", OffsetOf(1)}, {"1234", OffsetOf(0)}}));
+}
+
+TEST_F(CreateIndexTest, EmptyKeysFallBackToField0AndEmptySortKeysAreLeftOut) {
+  auto database = Database({RecordBytes({.key = "K", .name = ""}), RecordBytes({.key = "", .name = "named"}),
+                            RecordBytes({.key = "", .name = ""}), RecordBytes({.key = "J", .name = "n"})});
+  database->CreateIndex("NAME.DBI", IndexGenField(*database, "tnam"));
+  const Bytes file = sandbox_.Read("NAME.DBI");
+  EXPECT_EQ(ReadU32(file, DbiFormat::kEntryCountOffset), 3u);
+  EXPECT_EQ(file.size(), 68u + 3 * 11);
+  EXPECT_EQ(Entries(file), (std::vector<Entry>{{"K", OffsetOf(0)}, {"n", OffsetOf(3)}, {"named", OffsetOf(1)}}));
+}
+
+TEST_F(CreateIndexTest, FiltersByFlagBitsOfTextAndIntegerFields) {
+  auto database = Database({RecordBytes({.key = "A", .number = 0x108, .flags = 0x41}),
+                            RecordBytes({.key = "B", .number = 0x100, .flags = 0x01}),
+                            RecordBytes({.key = "C", .number = 0x008, .flags = 0xC0})});
+  struct Case {
+    const char* field;
+    std::int32_t mask;
+    const char* keys;
+  };
+  const Case cases[] = {{"tflg", 0x40, "AC"}, {"tflg", 0x140, "AC"}, {"tnum", 8, "AC"},
+                        {"tnum", 0x100, "AB"}, {"tlat", 0, "ABC"},   {"tkey", 0x01, "AC"}};
+  const IndexGenField generator(*database, "tkey");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.mask);
+    database->CreateIndex("FILTER.DBI", generator, c.field, c.mask);
+    std::string keys;
+    for (const Entry& entry : Entries(sandbox_.Read("FILTER.DBI"))) keys += entry.key;
+    EXPECT_EQ(keys, c.keys);
+  }
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("FILTER.DBI", generator, "none", 1); }), errors::kNoSuchField);
+}
+
+TEST_F(CreateIndexTest, EqualKeysPutTheHigherPositionFirstAndCellKeysSortAsText) {
+  std::vector<Bytes> records;
+  for (int i = 0; i < 8; ++i) records.push_back(RecordBytes({.key = i == 3 || i == 7 ? "K" : "Z"}));
+  records[0] = RecordBytes({.key = "A"});
+  auto database = Database(records);
+  database->CreateIndex("KEY.DBI", IndexGenField(*database, "tkey"));
+  const std::vector<Entry> entries = Entries(sandbox_.Read("KEY.DBI"));
+  EXPECT_EQ(entries[1], (Entry{"K", OffsetOf(7)}));
+  EXPECT_EQ(entries[2], (Entry{"K", OffsetOf(3)}));
+
+  auto places = Database({RecordBytes({.key = "eq", .latitude = 0, .longitude = 0}),
+                          RecordBytes({.key = "south", .latitude = -306000, .longitude = -647640}),
+                          RecordBytes({.key = "west", .latitude = 7200, .longitude = -7200})});
+  places->CreateIndex("GLOB.DBI", IndexGenLatLon(*places, "tlat", "tlon"));
+  EXPECT_EQ(Entries(sandbox_.Read("GLOB.DBI")),
+            (std::vector<Entry>{{"-01129", OffsetOf(2)}, {"-127001", OffsetOf(1)}, {"000127", OffsetOf(0)}}));
+}
+
+TEST_F(CreateIndexTest, TwoRunsDifferOnlyInTheTimeStamp) {
+  FixedClockPlatform early(1000);
+  FixedClockPlatform late(2000);
+  const std::vector<Bytes> records = {RecordBytes({.key = "B"}), RecordBytes({.key = "A"})};
+  auto first = Database(records, early);
+  first->CreateIndex("ONE.DBI", IndexGenField(*first, "tkey"));
+  auto second = Database(records, late);
+  second->CreateIndex("TWO.DBI", IndexGenField(*second, "tkey"));
+  Bytes one = sandbox_.Read("ONE.DBI");
+  const Bytes two = sandbox_.Read("TWO.DBI");
+  EXPECT_EQ(ReadU32(one, DbiFormat::kTimeStampOffset), 1000u);
+  EXPECT_EQ(ReadU32(two, DbiFormat::kTimeStampOffset), 2000u);
+  std::copy(two.begin() + 12, two.begin() + 16, one.begin() + 12);
+  EXPECT_EQ(one, two);
+}
+
+TEST_F(CreateIndexTest, ADexIsRefusedAfterTheProgressLine) {
+  sandbox_.Put("UPDATE.DEX", DexBytes({RecordBytes({.key = "A"})}));
+  auto dex = sandbox_.Open("UPDATE.DEX");
+  CapturedMessages messages;
+  EXPECT_EQ(RaisedMessage([&] { dex->CreateIndex("TEST.DBI", IndexGenField(*dex, "tkey")); }), "Can't sort a DEX");
+  EXPECT_EQ(messages.Text(), "Creating index file " + sandbox_.PathOf("TEST.DBI") + "\n");
+  EXPECT_EQ(RaisedCode([&] { dex->CreateIndex("TEST.DBI", IndexGenField(*dex, "tkey")); }), errors::kCannotSortDex);
+  EXPECT_EQ(DatabaseFiles(sandbox_), (std::set<std::string>{"TEST.DBT", "UPDATE.DEX"}));
+}
+
+TEST_F(CreateIndexTest, FailuresLeaveThePreviousIndexUntouched) {
+  const Bytes previous = ToBytes("previous index");
+  sandbox_.Put("TEST.DBI", previous);
+  const std::string target = sandbox_.PathOf("TEST.DBI");
+  FaultyPlatform os;
+  auto database = Database({RecordBytes({.key = "A", .number = 1})}, os);
+  const IndexGenField generator(*database, "tkey");
+
+  os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kWrite);
+  EXPECT_EQ(RaisedMessage([&] { database->CreateIndex("TEST.DBI", generator); }), "Unable to write to " + target);
+  os.FailAt(2, platform::kErrorDiskFull, false, FaultyPlatform::kWrite);
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", generator); }), platform::kErrorDiskFull);
+  os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kFlush);
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", generator); }), platform::kErrorDiskFull);
+  os.FailAt(1, platform::kErrorAccessDenied, false, FaultyPlatform::kCreate);
+  EXPECT_EQ(RaisedMessage([&] { database->CreateIndex("TEST.DBI", generator); }),
+            "Unable to open file " + target + "\n");
+  // A key that cannot be made stops the index before any file is created.
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", IndexGenLatLon(*database, "tnum", "tlon")); }),
+            errors::kInvalidCoordinateField);
+  EXPECT_EQ(sandbox_.Read("TEST.DBI"), previous);
+  EXPECT_EQ(DatabaseFiles(sandbox_), (std::set<std::string>{"TEST.DBD", "TEST.DBI", "TEST.DBT"}));
+}
+
+}  // namespace
