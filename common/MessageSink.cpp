@@ -24,6 +24,7 @@ void MessageSink::Print(const char* format, ...) {
 void MessageSink::WriteToStream(void* userData, const char* text) {
   auto* sink = static_cast<MessageSink*>(userData);
   if (text == nullptr || sink->stream == nullptr) return;
+  // No flush per line: a terminal is line-buffered anyway, and a merge into a world-sized
+  // database prints tens of thousands of lines that a file or pipe takes in large writes.
   std::fputs(text, sink->stream);
-  std::fflush(sink->stream);
 }

@@ -42,8 +42,11 @@ std::string FindCaseVariant(const std::string& directory, std::string_view name)
 
 std::string Join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
-  if (directory == "/") return "/" + std::string(name);
-  return directory + "/" + std::string(name);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "/" + std::string.
+  std::string joined = directory == "/" ? std::string() : directory;
+  joined += '/';
+  joined += name;
+  return joined;
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ std::string PosixPlatform::CanonicalSimulatorDirectory(const std::string& direct
   if (directory.front() != '/') {
     absolute = CurrentDirectory();
     // Without a current directory (it was removed) the name can only stay relative.
-    if (absolute.empty()) absolute = ".";
+    if (absolute.empty()) absolute.assign(1, '.');
     if (absolute == "/") absolute.clear();  // each component below brings its own '/'
   }
   // "." components change nothing, whatever links lie on the way; ".." would, so it stays.
@@ -274,7 +274,7 @@ std::string PosixPlatform::CanonicalSimulatorDirectory(const std::string& direct
     }
     start = end + 1;
   }
-  if (absolute.empty()) absolute = "/";
+  if (absolute.empty()) absolute.assign(1, '/');
   if (absolute.back() != '/' && absolute.back() != '\\') absolute += '/';
   return absolute;
 }
