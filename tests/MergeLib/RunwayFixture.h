@@ -19,7 +19,7 @@ class RunwayFixture {
   static constexpr int kRecordSize = 21;
 
   explicit RunwayFixture(const std::vector<Runway>& database) {
-    box_.Write("sim/DATABASE/RUNWAY.DBT", "4\nlead,0,4,I,\nrkey,4,8,C,\nrapt,12,5,C,\nrhid,17,4,C,\n");
+    box_.Write("sim/DATABASE/RUNWAY.DBT", "3\nrkey,4,8,C,\nrapt,12,5,C,\nrhid,17,4,C,\n");
     ByteBuilder file;
     file.Text("RUNWAY.DBD", 12)
         .I32(0)

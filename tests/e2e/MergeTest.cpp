@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "PodLib/PodFile.h"
+#include "tests/support/LittleEndian.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleInstallation.h"
@@ -254,6 +256,36 @@ TEST(MergeTest, AllConversionsOnAVantra1RunwayDex) {
   EXPECT_EQ(CountLines(result.standardOutput, "Replacing runway key "), dex.runwayKeyChanges);
   EXPECT_EQ(CountLines(result.standardOutput, "Saved " + dex.path.string() + " with new record keys"), 1);
   ExpectMergedKeys(KeysOf(ArchiveContents(sim.System("RUNWAY.POD")).at("DATABASE\\RUNWAY.DBD")), dex);
+}
+
+TEST(MergeTest, ADatabaseOutsideTheKnownEightStaysLooseInDatabase) {
+  const Installation sim;
+  std::map<fs::path, Bytes> system;
+  for (const fs::directory_entry& entry : fs::directory_iterator(sim.System("")))
+    system[entry.path()] = ReadFileBytes(entry.path());
+  fs::create_directories(sim.Database(""));
+  // A template and a database of one record, keyed by an 8-character text after the leading word.
+  std::ofstream(sim.Database("CUSTOM.DBT")) << "1\nukey,4,8,C,\n";
+  ByteBuilder database;
+  database.Text("CUSTOM.DBD", 12).I32(0).I32(1).I32(12).Zeros(32).I32(1).Text("OLD", 8);
+  TempDir dexBox;
+  const std::string dex = dexBox.Write(
+      "custom.dex", ByteBuilder().Text("CUSTOM.DBD", 32).I32(12).I32(1).I32(1).Text("NEW", 8).Get());
+  std::ofstream(sim.Database("CUSTOM.DBD"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(database.Get().data()),
+             static_cast<std::streamsize>(database.Size()));
+
+  const ToolResult result = sim.Run({dex});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+  EXPECT_EQ(result.standardOutput,
+            "Adding to database DATABASE\\CUSTOM.DBD\nAdding record NEW\n"
+            "CUSTOM.DBD is not packed into any archive; the merged file stays in DATABASE\n"
+            "Database merge successful!\n");
+  EXPECT_EQ(KeysOf(ReadFileBytes(sim.Database("CUSTOM.DBD"))), (std::vector<std::string>{"NEW", "OLD"}));
+  std::map<fs::path, Bytes> after;
+  for (const fs::directory_entry& entry : fs::directory_iterator(sim.System("")))
+    after[entry.path()] = ReadFileBytes(entry.path());
+  EXPECT_EQ(after, system);
 }
 
 }  // namespace
