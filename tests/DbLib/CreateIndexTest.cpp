@@ -43,7 +43,7 @@ std::vector<Entry> Entries(const Bytes& file) {
 std::set<std::string> DatabaseFiles(const Sandbox& sandbox) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir().Path() / "DATABASE"))
-    names.insert(entry.path().filename());
+    names.insert(entry.path().filename().string());
   return names;
 }
 

@@ -51,7 +51,7 @@ class PodListTest : public testing::Test {
   std::set<std::string> DatabaseFiles() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(simulator_.Path() / "Database"))
-      names.insert(entry.path().filename());
+      names.insert(entry.path().filename().string());
     return names;
   }
 

@@ -31,7 +31,7 @@ FileImage Attached(const std::string& bytes, const std::string& name, std::int32
 std::set<std::string> FileNames(const std::filesystem::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
-    names.insert(entry.path().filename());
+    names.insert(entry.path().filename().string());
   return names;
 }
 

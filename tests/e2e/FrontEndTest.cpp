@@ -2,6 +2,8 @@
 // error report and the exit status.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <regex>
 
 #include "tests/support/LittleEndian.h"
@@ -31,7 +33,7 @@ ToolResult RunIn(const TempDir& box, std::vector<std::string> arguments, const s
   run.arguments = std::move(arguments);
   run.workingDirectory = box.Path().string();
   run.environment["XDG_CONFIG_HOME"] = box / "config";
-  run.environment["VANTRA2_DIR"] = simulator.empty() ? std::nullopt : std::optional<std::string>(simulator);
+  if (!simulator.empty()) run.simulatorDirectory = simulator;
   return RunTool(KALVORETH_BINARY, run);
 }
 
@@ -46,13 +48,15 @@ void MakeInstallation(const TempDir& box) {
 
 // Checks that `output` is exactly one error report with `message` and `code`, raised in a
 // source file named relative to the repository.
-void ExpectReport(const std::string& output, const std::string& message, const char* code) {
+void ExpectReport(const std::string& output, const std::string& message, std::uint32_t code) {
   const std::regex report(
       "An error has occurred:\n(.*)\nError code (0x[0-9a-f]+) in ([A-Za-z]+/[A-Za-z]+\\.cpp), line [0-9]+\n");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(output, match, report)) << output;
   EXPECT_EQ(match[1], message);
-  EXPECT_EQ(match[2], code);
+  char hexadecimal[16];
+  std::snprintf(hexadecimal, sizeof hexadecimal, "0x%x", static_cast<unsigned>(code));
+  EXPECT_EQ(match[2], hexadecimal);
 }
 
 TEST(FrontEndTest, UsageTextWhenThereIsNothingToDo) {
@@ -83,19 +87,20 @@ TEST(FrontEndTest, ReportsTheFirstErrorWithItsCodeAndStatus) {
     std::vector<std::string> arguments;
     std::string simulator;
     std::string message;
-    const char* code;
-    int exitStatus;
+    std::uint32_t code;
   };
+  // Without a simulator directory the tool would ask the user, who is not there to answer: a
+  // run without a terminal or a desktop gives up at once.
   const Case cases[] = {
-      {{"@missing.txt"}, "", "Unable to open missing.txt", "0x2", 2},
-      {{"@empty.txt"}, "", "Unable to map file empty.txt", "0x3ee", 255},
-      {{"a.dex"}, "", "Cannot find Vantra2 directory", "0x3", 3},
-      {{"-P", "a.dex"}, box / "sim", "DATABASE is not a directory", "0x30001", 255},
+      {{"@missing.txt"}, "", "Unable to open missing.txt", 0x2},
+      {{"@empty.txt"}, "", "Unable to map file empty.txt", 0x3ee},
+      {{"a.dex"}, "", "Cannot find Vantra2 directory", 0x3},
+      {{"-P", "a.dex"}, box / "sim", "DATABASE is not a directory", 0x30001},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::PrintToString(test.arguments));
     const ToolResult result = RunIn(box, test.arguments, test.simulator);
-    EXPECT_EQ(result.exitStatus, test.exitStatus);
+    EXPECT_EQ(result.exitStatus, ErrorExitStatus(test.code));
     EXPECT_EQ(result.standardError, kBanner);
     ExpectReport(result.standardOutput, test.message, test.code);
   }

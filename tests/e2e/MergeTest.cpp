@@ -27,7 +27,7 @@ class Installation {
   Installation() : sample_(SampleInstallation::Make(box_.Path() / "sim")) {}
 
   // The simulator directory as the tool prints it.
-  std::string Prefix() const { return (box_.Path() / "sim").string() + "/"; }
+  std::string Prefix() const { return PrintedSimulatorDirectory((box_.Path() / "sim").string()); }
   fs::path Root() const { return box_.Path() / "sim"; }
   fs::path System(const std::string& name) const { return Root() / "SYSTEM" / name; }
   fs::path Database(const std::string& name) const { return box_.Path() / "sim" / "DATABASE" / name; }
@@ -37,7 +37,7 @@ class Installation {
   ToolResult Run(std::vector<std::string> arguments) const {
     ToolRun run;
     run.arguments = std::move(arguments);
-    run.environment["VANTRA2_DIR"] = (box_.Path() / "sim").string();
+    run.simulatorDirectory = (box_.Path() / "sim").string();
     run.environment["XDG_CONFIG_HOME"] = box_ / "config";
     return RunTool(KALVORETH_BINARY, run);
   }
@@ -213,8 +213,12 @@ TEST(MergeTest, LowerCaseDatabaseNamesAndFileNamesWork) {
   EXPECT_EQ(StepLines(result.standardOutput).front(), "Adding to database DATABASE\\comm.dbd");
   EXPECT_EQ(CountLines(result.standardOutput, "Rebuilding Comm index"), 1);
   const fs::path system = sim.Root() / "system";
-  EXPECT_TRUE(fs::exists(system / "COMM.ZEL"));
-  EXPECT_FALSE(fs::exists(system / "comm.pod"));
+  // Names as stored: on Windows every lookup ignores case, so exists() cannot tell them apart.
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(system))
+    names.push_back(entry.path().filename().string());
+  EXPECT_NE(std::find(names.begin(), names.end(), "COMM.ZEL"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "comm.pod"), names.end());
   const std::map<std::string, Bytes> archive = ArchiveContents(system / "COMM.POD");
   EXPECT_TRUE(archive.contains("DATABASE\\COMMGLOB.DBI"));
   ExpectMergedKeys(KeysOf(archive.at("DATABASE\\COMM.DBD")), sim.Sample().Dex(kCommLowerCaseDex));

@@ -20,10 +20,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::operator/(std::string_view relative) const { return (path_ / relative).string(); }
+// In the system's own form ('\' between parts on Windows), as a user would name the file.
+std::string TempDir::operator/(std::string_view relative) const {
+  return (path_ / relative).make_preferred().string();
+}
 
 std::string TempDir::Write(std::string_view relative, const Bytes& content) const {
-  const std::filesystem::path target = path_ / relative;
+  const std::filesystem::path target = (path_ / relative).make_preferred();
   std::filesystem::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));

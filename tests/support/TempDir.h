@@ -18,9 +18,11 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // Returns Path() / relative as a string; `relative` may use '/' between parts.
+  // Returns Path() / relative as a string in the system's form; `relative` may use '/' between
+  // parts, which becomes '\' on Windows.
   std::string operator/(std::string_view relative) const;
-  // Writes `content` to `relative`, making parent directories as needed; returns the full path.
+  // Writes `content` to `relative`, making parent directories as needed; returns the full path
+  // in the system's form.
   std::string Write(std::string_view relative, const Bytes& content) const;
   std::string Write(std::string_view relative, std::string_view content) const;
 

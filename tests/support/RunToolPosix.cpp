@@ -56,6 +56,10 @@ ToolResult RunTool(const std::string& program, const ToolRun& run) {
       else
         unsetenv(name.c_str());
     }
+    if (run.simulatorDirectory)
+      setenv("VANTRA2_DIR", run.simulatorDirectory->c_str(), 1);
+    else
+      unsetenv("VANTRA2_DIR");
     if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -71,3 +75,7 @@ ToolResult RunTool(const std::string& program, const ToolRun& run) {
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   return result;
 }
+
+std::string PrintedSimulatorDirectory(const std::string& directory) { return directory + "/"; }
+
+int ErrorExitStatus(std::uint32_t code) { return code >= 2 && code <= 254 ? static_cast<int>(code) : 255; }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/WindowsHeaders.h"
+
+namespace platform {
+
+// Returns the seconds since 1970-01-01 00:00:00 that `fileTime` (100-nanosecond intervals
+// since 1601-01-01, as a FILETIME counts) stands for, truncated toward zero; only the low 32
+// bits are kept, as the file formats hold them. A local file time gives local seconds.
+std::int32_t SecondsSince1970(std::uint64_t fileTime);
+
+// Returns the local wall-clock time of the last write to the open file `file`, in seconds
+// since 1970; 0 when the system cannot tell it.
+std::int32_t LocalLastWriteSeconds(HANDLE file);
+
+}  // namespace platform

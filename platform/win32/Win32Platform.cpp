@@ -1,0 +1,154 @@
+#include "platform/win32/Win32Platform.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/win32/ConsoleKey.h"
+#include "platform/win32/FileTimeSeconds.h"
+#include "platform/win32/FolderBrowser.h"
+#include "platform/win32/RegistryDirectory.h"
+#include "platform/win32/ScopedHandle.h"
+#include "platform/win32/WindowsHeaders.h"
+
+namespace platform {
+namespace {
+
+Status LastError() { return static_cast<Status>(::GetLastError()); }
+
+HANDLE HandleOf(WriteHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+}  // namespace
+
+Status Win32Platform::MapReadOnly(const std::string& path, FileView& view) {
+  ScopedHandle file(
+      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.IsValid()) return LastError();
+  DWORD high = 0;
+  // A size whose low half is all ones is told from a failure by the last error alone.
+  ::SetLastError(NO_ERROR);
+  const DWORD low = ::GetFileSize(file.Get(), &high);
+  if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return LastError();
+  const std::uint64_t size = std::uint64_t{high} << 32 | low;
+  const std::int32_t lastWriteTime = LocalLastWriteSeconds(file.Get());
+
+  ScopedHandle mapping(::CreateFileMappingA(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  // An empty file fails here, with ERROR_FILE_INVALID.
+  const Status mappingStatus = mapping.IsValid() ? kOk : LastError();
+  file.Close();  // the mapping object keeps the file
+  if (mappingStatus != kOk) return mappingStatus;
+  const void* const address = ::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0);
+  const Status viewStatus = address != nullptr ? kOk : LastError();
+  mapping.Close();  // the view keeps the mapping object
+  if (viewStatus != kOk) return viewStatus;
+
+  view.bytes = static_cast<const std::byte*>(address);
+  view.size = size;
+  view.lastWriteTime = lastWriteTime;
+  return kOk;
+}
+
+void Win32Platform::Unmap(const FileView& view) {
+  if (view.bytes != nullptr) ::UnmapViewOfFile(view.bytes);
+}
+
+Status Win32Platform::CreateForWriting(const std::string& path, WriteHandle& file) {
+  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  file = reinterpret_cast<WriteHandle>(handle);
+  return kOk;
+}
+
+Status Win32Platform::WriteAll(WriteHandle file, std::span<const std::byte> bytes) {
+  // WriteFile counts in 32 bits; a gigabyte per call stays well within that.
+  constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+  while (!bytes.empty()) {
+    const DWORD asked = static_cast<DWORD>(std::min(bytes.size(), kMostPerCall));
+    DWORD written = 0;
+    if (!::WriteFile(HandleOf(file), bytes.data(), asked, &written, nullptr)) return LastError();
+    // A write that takes nothing without an error only happens when no room is left.
+    if (written == 0) return kErrorDiskFull;
+    bytes = bytes.subspan(written);
+  }
+  return kOk;
+}
+
+Status Win32Platform::FlushToDisk(WriteHandle file) {
+  if (!::FlushFileBuffers(HandleOf(file))) return LastError();
+  return kOk;
+}
+
+Status Win32Platform::Close(WriteHandle file) {
+  if (!::CloseHandle(HandleOf(file))) return LastError();
+  return kOk;
+}
+
+bool Win32Platform::Exists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32Platform::IsDirectory(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Status Win32Platform::MakeDirectory(const std::string& path) {
+  if (!::CreateDirectoryA(path.c_str(), nullptr)) return LastError();
+  return kOk;
+}
+
+Status Win32Platform::MoveNoReplace(const std::string& from, const std::string& to) {
+  if (!::MoveFileA(from.c_str(), to.c_str())) return LastError();
+  return kOk;
+}
+
+Status Win32Platform::MoveReplacing(const std::string& from, const std::string& to) {
+  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return LastError();
+  return kOk;
+}
+
+Status Win32Platform::RemoveFile(const std::string& path) {
+  if (!::DeleteFileA(path.c_str())) return LastError();
+  return kOk;
+}
+
+std::int64_t Win32Platform::NowUtc() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::string Win32Platform::ToUpper(std::string_view text) {
+  std::string upper(text);
+  // CharUpperBuffA counts in 32 bits.
+  constexpr std::size_t kMostPerCall = MAXDWORD;
+  for (std::size_t done = 0; done < upper.size(); done += kMostPerCall) {
+    const DWORD count = static_cast<DWORD>(std::min(upper.size() - done, kMostPerCall));
+    ::CharUpperBuffA(upper.data() + done, count);
+  }
+  return upper;
+}
+
+std::string Win32Platform::ExplicitSimulatorDirectory() { return {}; }
+
+std::string Win32Platform::StoredSimulatorDirectory() { return ReadRegistryDirectory(); }
+
+std::string Win32Platform::AskForSimulatorDirectory() { return BrowseForSimulatorDirectory(); }
+
+Status Win32Platform::StoreSimulatorDirectory(const std::string& directory) {
+  return WriteRegistryDirectory(directory);
+}
+
+std::string Win32Platform::CanonicalSimulatorDirectory(const std::string& directory) {
+  if (directory.empty()) return {};
+  std::string canonical = ToUpper(directory);
+  if (canonical.back() != '\\') canonical += '\\';
+  return canonical;
+}
+
+void Win32Platform::WaitForKeyPress(std::string_view prompt) { WaitForConsoleKey(prompt); }
+
+Platform& Default() {
+  // Never destroyed: objects with static storage, such as the program-wide search list, may
+  // still unmap through it while the program exits.
+  static Win32Platform& platform = *new Win32Platform();
+  return platform;
+}
+
+}  // namespace platform

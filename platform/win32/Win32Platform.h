@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+// The Windows backend: the ANSI file calls (paths as given, which Windows resolves without
+// regard to case), every failure the thread's last error. A WriteHandle holds a file HANDLE;
+// a mapping holds only its view, the file and the mapping object being closed as soon as the
+// view exists. The simulator directory lives in the registry and is chosen in the shell's
+// folder browser.
+class Win32Platform final : public Platform {
+ public:
+  // Shares the file for reading only, so no other program changes it while it is mapped.
+  [[nodiscard]] Status MapReadOnly(const std::string& path, FileView& view) override;
+  void Unmap(const FileView& view) override;
+
+  [[nodiscard]] Status CreateForWriting(const std::string& path, WriteHandle& file) override;
+  [[nodiscard]] Status WriteAll(WriteHandle file, std::span<const std::byte> bytes) override;
+  [[nodiscard]] Status FlushToDisk(WriteHandle file) override;
+  [[nodiscard]] Status Close(WriteHandle file) override;
+
+  bool Exists(const std::string& path) override;
+  bool IsDirectory(const std::string& path) override;
+  [[nodiscard]] Status MakeDirectory(const std::string& path) override;
+  [[nodiscard]] Status MoveNoReplace(const std::string& from, const std::string& to) override;
+  // Writes the move through to the disk before returning.
+  [[nodiscard]] Status MoveReplacing(const std::string& from, const std::string& to) override;
+  [[nodiscard]] Status RemoveFile(const std::string& path) override;
+
+  std::int64_t NowUtc() override;
+  // Upper-cases by the rules of the ANSI code page (accented letters included).
+  std::string ToUpper(std::string_view text) override;
+
+  // Always "": on Windows the registry comes first.
+  std::string ExplicitSimulatorDirectory() override;
+  std::string StoredSimulatorDirectory() override;
+  std::string AskForSimulatorDirectory() override;
+  [[nodiscard]] Status StoreSimulatorDirectory(const std::string& directory) override;
+  // Returns `directory` in upper case, a backslash appended unless it ends in one. The path is
+  // taken as it is, as the simulator's installer wrote it.
+  std::string CanonicalSimulatorDirectory(const std::string& directory) override;
+
+  void WaitForKeyPress(std::string_view prompt) override;
+};
+
+}  // namespace platform
