@@ -160,7 +160,10 @@ ZelDbRecord* ZelDb::FindMutable(const ZelDbRecord& probe, std::int32_t fieldInde
   const std::string_view key = ProbeKey(probe, field);
   for (const std::unique_ptr<ZelDbRecord>& record : records_) {
     if (record == nullptr || !HoldsField(*record, field)) continue;
-    if (std::memcmp(record->Data().data() + field.offset, key.data(), key.size()) == 0) return record.get();
+    // A key of width 0 matches every record; such a record may hold no bytes at all, and
+    // memcmp must not be handed its null pointer even for no bytes.
+    if (key.empty() || std::memcmp(record->Data().data() + field.offset, key.data(), key.size()) == 0)
+      return record.get();
   }
   return nullptr;
 }

@@ -105,6 +105,19 @@ TEST_F(FindRecordTest, NumberKeysCompareTheWholeWidth) {
   EXPECT_EQ(database.FindRecord(zero, 0)->GetFieldText(1), "b");
 }
 
+// Fields of width 0 make records of 0 bytes, whatever size the header gives. Found by fuzzing:
+// the walk over such records handed memcmp a null pointer.
+TEST_F(FindRecordTest, AFieldOfWidthZeroMatchesTheFirstRecordEvenWithoutBytes) {
+  sandbox_.Put("NONE.DBT", "2\nzkey,0,0,C\nzend,0,0,C\n");
+  ZelDb database;
+  OpenBytes(database, DbdBytes(2, 4, Join({ToBytes("abcd"), ToBytes("efgh")})), "DATABASE\\NONE.DBD");
+  ASSERT_EQ(database.GetRecordCount(), 2);
+  const ZelDbRecord& first = database.GetRecord(0);
+  EXPECT_TRUE(first.Data().empty());
+  EXPECT_EQ(database.FindRecord(database.GetRecord(1), 1), &first);
+  EXPECT_EQ(database.FindRecord(database.GetRecord(1), 0), &first);
+}
+
 // Random databases with many duplicate keys, short keys with random bytes after their
 // terminator and full-width keys; random probes and merges. The hash lookup, the scan inside
 // ZelDb (field 2) and the plain scan above must name the same record every time.

@@ -26,7 +26,7 @@ void OpenBytes(ZelDb& database, const Bytes& bytes, const std::string& name) {
 std::set<std::string> DatabaseFiles(const Sandbox& sandbox) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir().Path() / "DATABASE"))
-    names.insert(entry.path().filename());
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -98,8 +98,9 @@ TEST_F(ZelDbTest, OpenRefusesLengthsThatDisagreeWithTheHeader) {
 TEST_F(ZelDbTest, EveryTruncationIsRefusedWithTheSizeMismatch) {
   const Bytes dbd = DbdBytes(ThreeRecords());
   const Bytes dex = DexBytes(ThreeRecords());
-  for (const auto& [file, name, headerSize] :
+  for (const auto& [file, fileName, headerSize] :
        {std::tuple{dbd, "DATABASE\\TEST.DBD", 56}, std::tuple{dex, "DATABASE\\TEST.DEX", 40}}) {
+    const char* name = fileName;  // a plain variable: lambdas cannot capture a structured binding in C++20
     for (std::size_t length = 0; length < file.size(); ++length) {
       SCOPED_TRACE(testing::Message() << name << " cut to " << length);
       const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));

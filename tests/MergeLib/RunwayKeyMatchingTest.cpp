@@ -49,13 +49,16 @@ TEST(RunwayKeyMatchingTest, MakesTheSameChangesInTheSameOrderAsComparingEveryPai
   const char* airports[] = {"KJFK", "EGLL", "LFPG", "EDDF"};
   const char* ids[] = {"04L", "22R", "09"};
   auto pick = [&](auto& list) { return std::string(list[random() % std::size(list)]); };
+  auto key = [&] {
+    std::string text = "D";  // appended, not "D" + ...: GCC 12 warns falsely (-Wrestrict) about that
+    text += std::to_string(random() % 20);
+    return text;
+  };
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     std::vector<Runway> database, dex;
-    for (int i = 0; i < 30; ++i)
-      database.push_back({"D" + std::to_string(random() % 20), pick(airports), pick(ids)});
-    for (int i = 0; i < 15; ++i)
-      dex.push_back({"D" + std::to_string(random() % 20), pick(airports), pick(ids)});
+    for (int i = 0; i < 30; ++i) database.push_back({key(), pick(airports), pick(ids)});
+    for (int i = 0; i < 15; ++i) dex.push_back({key(), pick(airports), pick(ids)});
     const RunwayFixture fixture(database);
     const std::string path = fixture.WriteDex(dex);
     const std::string expectedLines = PairwiseMatch(database, dex);

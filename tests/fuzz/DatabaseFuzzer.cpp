@@ -2,10 +2,11 @@
 // merge does with the records: reading every field, key lookups, merging, sorting and making
 // index keys.
 //
-// Input: one byte whose lowest bit chooses DEX (1) or DBD (0), the template's text, the
-// separator kSeparator, then the file's bytes. The template is served as the loose file the
-// load looks for: DATABASE\FUZZ.DBT for the DBD, which is DATABASE\FUZZ.DBD, and the template
-// that the DEX header names for the DEX.
+// Input: one byte whose lowest bit chooses DEX (1, as in the seeds' 'E') or DBD (0, as in 'D'),
+// the template's text, the separator kSeparator, then the file's bytes. The template is served
+// as the loose file that loading looks for: DATABASE\FUZZ.DBT for the DBD, which is loaded as
+// DATABASE\FUZZ.DBD, and the template that the header names for the DEX.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,9 @@
 #include "DbLib/IndexGenField.h"
 #include "DbLib/IndexGenLatLon.h"
 #include "DbLib/IndexGenMulti.h"
+#include "DbLib/DbtParser.h"
 #include "DbLib/ZelDb.h"
+#include "DbLib/ZelDbdHeader.h"
 #include "DbLib/ZelDexHeader.h"
 #include "PodLib/FileImage.h"
 #include "common/LocatedException.h"
@@ -28,6 +31,7 @@ namespace {
 constexpr std::string_view kSeparator("\0--records--\0", 13);
 // Index keys cost records times fields for each generator: only this many fields make one.
 constexpr std::int32_t kMaxKeyFields = 16;
+constexpr std::int64_t kMaxHeldBytes = std::int64_t{64} << 20;
 
 // The template path that loading `file` looks for.
 std::string TemplatePath(bool isDex, std::span<const std::byte> file) {
@@ -36,6 +40,30 @@ std::string TemplatePath(bool isDex, std::span<const std::byte> file) {
   header.ReadFromMemory(file);
   const std::string name = header.GetName();
   return "DATABASE\\" + name.substr(0, name.find('.')) + ".DBT";
+}
+
+// Loading holds every record at the template's size, up to 2^31 - 1 bytes in all, so a small
+// file can ask for gigabytes. That bound is deliberate; inputs near it cost seconds each and
+// check nothing that small ones do not, so the harness skips them.
+bool HoldsTooMuch(bool isDex, std::span<const std::byte> templateText, std::span<const std::byte> file) {
+  std::int64_t recordSize = 0;
+  try {
+    const std::vector<ZelDbTemplateEntry> entries = ParseDbtTemplate(templateText);
+    if (!entries.empty()) recordSize = std::int64_t{entries.back().offset} + entries.back().width;
+  } catch (const LocatedException&) {
+    return false;
+  }
+  std::int64_t count = 0;
+  if (isDex && file.size() >= ZelDexHeader::kSize) {
+    ZelDexHeader header;
+    header.ReadFromMemory(file);
+    count = header.GetRecordCount();
+  } else if (!isDex && file.size() >= ZelDbdHeader::kSize) {
+    ZelDbdHeader header;
+    header.ReadFromMemory(file);
+    count = header.GetRecordCount();
+  }
+  return count * recordSize > kMaxHeldBytes;
 }
 
 template <class Action> void Try(Action action) {
@@ -100,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::byte> templateText = AsBytes(data + 1, separator);
   const std::span<const std::byte> file = AsBytes(data + 1 + separator + kSeparator.size(),
                                                   rest.size() - separator - kSeparator.size());
+
+  if (HoldsTooMuch(isDex, templateText, file)) return 0;
 
   MemoryPlatform os;
   os.Serve(TemplatePath(isDex, file), templateText);

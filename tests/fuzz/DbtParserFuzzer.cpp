@@ -9,6 +9,10 @@
 #include "common/LocatedException.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+namespace {
+constexpr std::int32_t kMaxRecordSize = 1 << 20;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool prepared = PrepareFuzzing();
   static_cast<void>(prepared);
@@ -18,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const LocatedException&) {
     return 0;
   }
+  // A template may lay out records of up to 2^31 - 1 bytes; filling such a record costs
+  // seconds and checks nothing that a smaller one does not.
+  if (dbTemplate.GetRecordSize() > kMaxRecordSize) return 0;
   // A record of the template's size, every byte set, so that a text field has no terminator.
   ZelDbRecord record(dbTemplate);
   for (std::byte& b : record.MutableData()) b = std::byte{'A'};

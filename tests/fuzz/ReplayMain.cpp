@@ -1,12 +1,14 @@
 // Runs a fuzz harness once on each file named on the command line, and on every file inside
 // each directory named there, so that normal builds replay kept findings and seeds without
 // libFuzzer. A crash, a sanitizer report or an abort fails the run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -16,7 +18,7 @@ namespace {
 bool Replay(const std::filesystem::path& path) {
   std::ifstream stream(path, std::ios::binary);
   if (!stream) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
     return false;
   }
   // Copied to a buffer of exactly the file's size, as libFuzzer hands over its input.
@@ -34,6 +36,10 @@ int main(int argc, char** argv) {
   bool readable = true;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path argument(argv[i]);
+    if (!std::filesystem::exists(argument)) {
+      std::printf("nothing at %s\n", argument.string().c_str());  // a target without kept findings
+      continue;
+    }
     if (!std::filesystem::is_directory(argument)) {
       readable = Replay(argument) && readable;
       ++replayed;

@@ -1,0 +1,336 @@
+// Runs a whole merge in-process on a platform that fails one kind of file operation at its
+// k-th call, for every k until the merge no longer reaches the fault, once with a single
+// failure and once with every later call failing too. After each failure it checks what the
+// user is left with: the report carries the injected code, SYSTEM holds only whole archives
+// (the old one, or the new one complete), DATABASE holds only whole files, and a rerun without
+// faults ends exactly as an undisturbed run does.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "PodLib/PodFile.h"
+#include "PodLib/PodList.h"
+#include "app/RunLoop.h"
+#include "common/FormatText.h"
+#include "platform/ExitStatus.h"
+#include "tests/support/CapturedMessages.h"
+#include "tests/support/FaultyPlatform.h"
+#include "tests/support/Raised.h"
+#include "tests/support/TempDir.h"
+#include "tools/SampleInstallation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files under the simulator directory by relative path ("SYSTEM/AIRPORT.POD").
+using Snapshot = std::map<std::string, Bytes>;
+
+constexpr std::int32_t kFixedTime = 1'700'000'000;
+
+// A FaultyPlatform whose clock stands still and whose files all carry the same time stamp,
+// so that two runs over the same files write the same bytes.
+class StillPlatform final : public FaultyPlatform {
+ public:
+  std::int64_t NowUtc() override { return kFixedTime; }
+  platform::Status MapReadOnly(const std::string& path, platform::FileView& view) override {
+    const platform::Status status = FaultyPlatform::MapReadOnly(path, view);
+    if (status == platform::kOk) view.lastWriteTime = kFixedTime;
+    return status;
+  }
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+Snapshot Take(const fs::path& simulator) {
+  Snapshot files;
+  for (const char* folder : {"SYSTEM", "DATABASE"}) {
+    if (!fs::exists(simulator / folder)) continue;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(simulator / folder)) {
+      if (entry.is_regular_file())
+        files[fs::relative(entry.path(), simulator).generic_string()] = ReadFileBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+// Names the files that differ between two snapshots, for a readable failure.
+std::string Differences(const Snapshot& actual, const Snapshot& expected) {
+  std::string text;
+  for (const auto& [name, bytes] : actual) {
+    const auto other = expected.find(name);
+    if (other == expected.end())
+      text += " extra " + name;
+    else if (other->second != bytes)
+      text += " changed " + name;
+  }
+  for (const auto& [name, bytes] : expected)
+    if (!actual.contains(name)) text += " missing " + name;
+  return text;
+}
+
+// Every file of an archive, by the relative path it comes from ("DATABASE/AIRPORT.DBD").
+Snapshot ArchiveFiles(const fs::path& path) {
+  PodFile archive;
+  archive.Open(path.string());
+  Snapshot files;
+  for (int i = 0; i < archive.GetCount(); ++i) {
+    const PodEntry entry = archive.GetEntry(i);
+    std::string name(entry.GetName());
+    for (char& c : name) c = c == '\\' ? '/' : c;
+    files[name] = Bytes(entry.GetData(), entry.GetData() + entry.GetSize());
+  }
+  return files;
+}
+
+bool EndsWith(const std::string& text, std::string_view suffix) { return text.ends_with(suffix); }
+
+// One kind of operation to fail, with the code a real failure of that kind would give.
+struct FaultKind {
+  const char* what;
+  unsigned mask;
+  platform::Status code;
+  bool alsoOnce = true;  // false: only from the k-th call on
+};
+
+constexpr FaultKind kFaultKinds[] = {
+    {"map", FaultyPlatform::kMap, platform::kErrorAccessDenied},
+    {"create", FaultyPlatform::kCreate, platform::kErrorAccessDenied},
+    {"write", FaultyPlatform::kWrite, platform::kErrorDiskFull},
+    {"flush", FaultyPlatform::kFlush, platform::kErrorDiskFull},
+    {"close", FaultyPlatform::kClose, platform::kErrorDiskFull},
+    {"make directory", FaultyPlatform::kMakeDirectory, platform::kErrorAccessDenied},
+    {"move", FaultyPlatform::kMoveNoReplace | FaultyPlatform::kMoveReplacing, platform::kErrorAccessDenied},
+    {"delete", FaultyPlatform::kRemove, platform::kErrorAccessDenied},
+    // The disk fills up for good: the cleanup after the first failure fails too, so whatever
+    // a failed write leaves behind stays where it was written.
+    {"any", FaultyPlatform::kEveryOperation, platform::kErrorDiskFull, false},
+};
+
+// A merge to disturb: the switches, and whether the installation was merged into before (so
+// that a backup exists and the replacement deletes the current archive instead of moving it).
+struct Scenario {
+  const char* what;
+  bool keepFiles;
+  bool mergedBefore;
+};
+
+constexpr Scenario kScenarios[] = {
+    {"first merge", false, false},
+    {"first merge with -K", true, false},
+    {"second merge", false, true},
+    {"second merge with -K", true, true},  // the first one's loose files are rewritten
+};
+
+// Names the scenario in a failure's parameter line.
+void PrintTo(const Scenario& scenario, std::ostream* stream) { *stream << scenario.what; }
+
+constexpr const char* kStem = "AIRPORT";
+
+// The merge flushes every file it writes to stable storage, some twenty per run; on a memory
+// file system that costs nothing, which keeps the several hundred runs below to seconds.
+std::string FastScratchDirectory() {
+  if (fs::is_directory("/dev/shm")) return "/dev/shm";
+  return fs::temp_directory_path().string();
+}
+
+class FaultInjectionTest : public testing::TestWithParam<Scenario> {
+ protected:
+  fs::path Pristine() const { return box_.Path() / "pristine"; }
+  fs::path Work() const { return box_.Path() / "work"; }
+  std::vector<std::string> Arguments() const {
+    std::vector<std::string> arguments;
+    if (GetParam().keepFiles) arguments.emplace_back("-K");
+    arguments.push_back((Work() / "DEX" / (std::string(kStem) + ".DEX")).string());
+    return arguments;
+  }
+
+  // Makes the working installation a fresh copy of the pristine one.
+  void ResetWork() const {
+    fs::remove_all(Work());
+    fs::copy(Pristine(), Work(), fs::copy_options::recursive);
+  }
+
+  // Runs the program on the working installation; returns its exit status.
+  int Run(FaultyPlatform& os, std::string* report = nullptr) const { return Run(os, Arguments(), report); }
+  int Run(FaultyPlatform& os, const std::vector<std::string>& arguments, std::string* report) const {
+    const CapturedMessages messages;
+    const int status = RunProgram(arguments, os);
+    CloseAllPods();  // an error leaves the archives open; the next run must not see them
+    if (report != nullptr) *report = messages.Text();
+    return status;
+  }
+
+  void SetUp() override {
+    SampleInstallation::Make(Pristine());
+    // The simulator directory is always the working copy; DEX paths point into it too.
+    directory_.emplace("VANTRA2_DIR", Work().string());
+    config_.emplace("XDG_CONFIG_HOME", (box_.Path() / "config").string());
+    if (GetParam().mergedBefore) {
+      // Another DEX of the same database, so that this merge's archive differs from the last.
+      ResetWork();
+      StillPlatform os;
+      std::vector<std::string> arguments = {"-S", (Work() / "DEX" / std::string(kAirportShortRecordsDex)).string()};
+      if (GetParam().keepFiles) arguments.insert(arguments.begin(), "-K");
+      std::string report;
+      ASSERT_EQ(Run(os, arguments, &report), 0) << report;
+      fs::remove_all(Pristine());
+      fs::copy(Work(), Pristine(), fs::copy_options::recursive);
+    }
+    before_ = Take(Pristine());
+    ResetWork();
+    StillPlatform os;
+    std::string report;
+    ASSERT_EQ(Run(os, &report), 0) << report;
+    reference_ = Take(Work());
+    undisturbedLog_ = os.Log();
+    const std::string pod = std::string("SYSTEM/") + kStem + ".POD";
+    const std::string zel = std::string("SYSTEM/") + kStem + ".ZEL";
+    newArchive_ = reference_.at(pod);
+    ASSERT_NE(newArchive_, before_.at(pod));
+    // The backup is the archive from before the first merge, whichever merge this is.
+    ASSERT_EQ(reference_.at(zel), GetParam().mergedBefore ? before_.at(zel) : before_.at(pod));
+    newFiles_ = ArchiveFiles(Work() / pod);
+  }
+
+  // Checks what a failed or disturbed run left under the simulator directory.
+  void CheckLeftovers(bool persistent) const {
+    const Snapshot after = Take(Work());
+    const std::string pod = std::string("SYSTEM/") + kStem + ".POD";
+    const std::string tmp = std::string("SYSTEM/") + kStem + ".TMP";
+    const std::string zel = std::string("SYSTEM/") + kStem + ".ZEL";
+    for (const auto& [name, bytes] : after) {
+      SCOPED_TRACE(name);
+      const auto old = before_.find(name);
+      const bool unchanged = old != before_.end() && old->second == bytes;
+      if (EndsWith(name, ".NEW")) {
+        // A temporary whose removal failed too: only a persistent fault fails the cleanup.
+        EXPECT_TRUE(persistent);
+      } else if (name == pod) {
+        EXPECT_TRUE(unchanged || bytes == newArchive_) << "a .POD that is neither the old nor the new archive";
+        const std::string path = (Work() / name).string();
+        EXPECT_EQ(RaisedCode([&] { PodFile().Open(path); }), 0u);
+      } else if (name == tmp) {
+        EXPECT_EQ(bytes, newArchive_) << "an incomplete new archive";
+      } else if (name == zel) {
+        EXPECT_EQ(bytes, reference_.at(zel)) << "a backup that is not the archive from before";
+      } else if (name.starts_with("DATABASE/")) {
+        const auto packed = newFiles_.find(name);
+        EXPECT_TRUE(unchanged || (packed != newFiles_.end() && packed->second == bytes))
+            << "a loose file that is neither the old one nor the one the merge writes";
+      } else {
+        EXPECT_TRUE(unchanged) << "a file the merge does not write";
+      }
+    }
+    // Without -K the packed loose files go once the new archive holds them; nothing else may.
+    for (const auto& [name, bytes] : before_) {
+      if (after.contains(name) || name == pod) continue;
+      EXPECT_TRUE(!GetParam().keepFiles && newFiles_.contains(name)) << name << " vanished";
+    }
+    // The database is never without an archive: the old one, or the new one under .TMP with
+    // the backup beside it, from where the user moves it into place.
+    if (!after.contains(pod)) {
+      EXPECT_TRUE(after.contains(tmp));
+      EXPECT_TRUE(after.contains(zel));
+    }
+  }
+
+  // Reruns without faults and checks that the installation ends as after an undisturbed run.
+  void CheckRerun() const {
+    const fs::path pod = Work() / "SYSTEM" / (std::string(kStem) + ".POD");
+    const fs::path tmp = Work() / "SYSTEM" / (std::string(kStem) + ".TMP");
+    // The failed final move leaves the new archive under .TMP; the user moves it into place.
+    if (!fs::exists(pod)) fs::rename(tmp, pod);
+    StillPlatform os;
+    std::string report;
+    ASSERT_EQ(Run(os, &report), 0) << report;
+    const Snapshot after = Take(Work());
+    EXPECT_TRUE(after == reference_) << "after the rerun:" << Differences(after, reference_);
+  }
+
+  ScopedVariable scratch_{"TMPDIR", FastScratchDirectory()};  // before box_, which it places
+  TempDir box_;
+  std::optional<ScopedVariable> directory_;
+  std::optional<ScopedVariable> config_;
+  Snapshot before_;     // the installation before the disturbed merge
+  Snapshot reference_;  // the installation after an undisturbed merge
+  Bytes newArchive_;    // the archive that an undisturbed merge puts in place
+  Snapshot newFiles_;   // its files, by path
+  std::vector<FaultyPlatform::Operation> undisturbedLog_;
+};
+
+TEST_P(FaultInjectionTest, EveryFailedOperationLeavesWholeFilesAndARerunCompletes) {
+  int runs = 0;
+  for (const FaultKind& kind : kFaultKinds) {
+    for (const bool persistent : {false, true}) {
+      if (!persistent && !kind.alsoOnce) continue;
+      int calls = 0;
+      for (const FaultyPlatform::Operation operation : undisturbedLog_) calls += (operation & kind.mask) != 0;
+      for (int k = 1;; ++k) {
+        SCOPED_TRACE(testing::Message() << kind.what << " call " << k << (persistent ? " onwards" : " only"));
+        ResetWork();
+        StillPlatform os;
+        os.FailAt(k, kind.code, persistent, kind.mask);
+        std::string report;
+        const int status = Run(os, &report);
+        ++runs;
+        if (!os.Fired()) {
+          // Past the last call of this kind: the merge ran undisturbed.
+          EXPECT_EQ(k, calls + 1);
+          EXPECT_EQ(status, 0) << report;
+          EXPECT_TRUE(Take(Work()) == reference_);
+          break;
+        }
+        if (status == 0) {
+          // Only the removal of packed loose files may fail unreported: the new archive holds them.
+          EXPECT_EQ(kind.mask, FaultyPlatform::kRemove) << report;
+        } else {
+          EXPECT_EQ(status, platform::ExitStatusForError(kind.code));
+          EXPECT_NE(report.find("An error has occurred:\n"), std::string::npos) << report;
+          EXPECT_NE(report.find(FormatText("\nError code 0x%x in ", kind.code)), std::string::npos) << report;
+        }
+        CheckLeftovers(persistent);
+        CheckRerun();
+        if (testing::Test::HasFailure()) return;  // one broken k is enough to read
+      }
+    }
+  }
+  std::printf("%s: %d disturbed runs, each followed by a rerun\n", GetParam().what, runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Merges, FaultInjectionTest, testing::ValuesIn(kScenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+}  // namespace
