@@ -1,10 +1,8 @@
-#include "DbLib/DbiFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
+#include "DbLib/DbiFormat.h"
 #include "DbLib/IndexGenField.h"
 #include "DbLib/IndexGenLatLon.h"
 #include "DbLib/ZelDb.h"
@@ -16,7 +14,8 @@
 namespace {
 
 // The header of an index, written byte by byte.
-Bytes DbiHeader(std::int32_t timeStamp, std::uint32_t entryCount, std::string_view keyName, std::int32_t keyWidth) {
+Bytes DbiHeader(std::int32_t timeStamp, std::uint32_t entryCount, std::string_view keyName,
+                std::int32_t keyWidth) {
   ByteBuilder bytes;
   bytes.Raw("indx").U32(0).U32(1).I32(timeStamp).U32(entryCount).I32(keyWidth + 4).Zeros(32);
   bytes.Text(keyName, 4).U8(0).U8('C').U8(0).U8(0).I32(keyWidth);
@@ -40,20 +39,14 @@ std::vector<Entry> Entries(const Bytes& file) {
   return entries;
 }
 
-std::set<std::string> DatabaseFiles(const Sandbox& sandbox) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir().Path() / "DATABASE"))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 constexpr std::uint32_t OffsetOf(std::uint32_t position) { return 56 + position * kTestRecordSize; }
 
 class CreateIndexTest : public testing::Test {
  protected:
   CreateIndexTest() { sandbox_.Put("TEST.DBT", kTestTemplate); }
 
-  std::unique_ptr<ZelDb> Database(const std::vector<Bytes>& records, platform::Platform& os = platform::Default()) {
+  std::unique_ptr<ZelDb> Database(const std::vector<Bytes>& records,
+                                  platform::Platform& os = platform::Default()) {
     sandbox_.Put("TEST.DBD", DbdBytes(records));
     return sandbox_.Open("TEST.DBD", os);
   }
@@ -64,7 +57,8 @@ class CreateIndexTest : public testing::Test {
 
 TEST_F(CreateIndexTest, WritesTheHeaderAndOneEntryPerRecordInKeyOrder) {
   FixedClockPlatform os(777);
-  auto database = Database({RecordBytes({.key = "B"}), RecordBytes({.key = "A"}), RecordBytes({.key = "ABCDEFGH"})}, os);
+  auto database =
+      Database({RecordBytes({.key = "B"}), RecordBytes({.key = "A"}), RecordBytes({.key = "ABCDEFGH"})}, os);
   const IndexGenField generator(*database, "tkey");
   CapturedMessages messages;
   database->CreateIndex("TEST.DBI", generator);
@@ -103,8 +97,9 @@ TEST_F(CreateIndexTest, RecordOffsetsCountFromTheDbdHeader) {
 }
 
 TEST_F(CreateIndexTest, KeysAreCutToTheWidthButSortedWhole) {
-  auto database = Database({RecordBytes({.key = "x", .number = 123456}), RecordBytes({.key = "y", .number = 1234}),
-                            RecordBytes({.key = "z", .number = 12})});
+  auto database =
+      Database({RecordBytes({.key = "x", .number = 123456}), RecordBytes({.key = "y", .number = 1234}),
+                RecordBytes({.key = "z", .number = 12})});
   database->CreateIndex("NUMBER.DBI", IndexGenField(*database, "tnum"));
   EXPECT_EQ(Entries(sandbox_.Read("NUMBER.DBI")),
             (std::vector<Entry>{{"12", OffsetOf(2)}, {"1234", OffsetOf(1)}, {"1234", OffsetOf(0)}}));
@@ -117,7 +112,8 @@ TEST_F(CreateIndexTest, EmptyKeysFallBackToField0AndEmptySortKeysAreLeftOut) {
   const Bytes file = sandbox_.Read("NAME.DBI");
   EXPECT_EQ(ReadU32(file, DbiFormat::kEntryCountOffset), 3u);
   EXPECT_EQ(file.size(), 68u + 3 * 11);
-  EXPECT_EQ(Entries(file), (std::vector<Entry>{{"K", OffsetOf(0)}, {"n", OffsetOf(3)}, {"named", OffsetOf(1)}}));
+  EXPECT_EQ(Entries(file),
+            (std::vector<Entry>{{"K", OffsetOf(0)}, {"n", OffsetOf(3)}, {"named", OffsetOf(1)}}));
 }
 
 TEST_F(CreateIndexTest, FiltersByFlagBitsOfTextAndIntegerFields) {
@@ -129,8 +125,8 @@ TEST_F(CreateIndexTest, FiltersByFlagBitsOfTextAndIntegerFields) {
     std::int32_t mask;
     const char* keys;
   };
-  const Case cases[] = {{"tflg", 0x40, "AC"}, {"tflg", 0x140, "AC"}, {"tnum", 8, "AC"},
-                        {"tnum", 0x100, "AB"}, {"tlat", 0, "ABC"},   {"tkey", 0x01, "AC"}};
+  const Case cases[] = {{"tflg", 0x40, "AC"},  {"tflg", 0x140, "AC"}, {"tnum", 8, "AC"},
+                        {"tnum", 0x100, "AB"}, {"tlat", 0, "ABC"},    {"tkey", 0x01, "AC"}};
   const IndexGenField generator(*database, "tkey");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.field << " " << c.mask);
@@ -139,7 +135,8 @@ TEST_F(CreateIndexTest, FiltersByFlagBitsOfTextAndIntegerFields) {
     for (const Entry& entry : Entries(sandbox_.Read("FILTER.DBI"))) keys += entry.key;
     EXPECT_EQ(keys, c.keys);
   }
-  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("FILTER.DBI", generator, "none", 1); }), errors::kNoSuchField);
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("FILTER.DBI", generator, "none", 1); }),
+            errors::kNoSuchField);
 }
 
 TEST_F(CreateIndexTest, EqualKeysPutTheHigherPositionFirstAndCellKeysSortAsText) {
@@ -180,10 +177,13 @@ TEST_F(CreateIndexTest, ADexIsRefusedAfterTheProgressLine) {
   sandbox_.Put("UPDATE.DEX", DexBytes({RecordBytes({.key = "A"})}));
   auto dex = sandbox_.Open("UPDATE.DEX");
   CapturedMessages messages;
-  EXPECT_EQ(RaisedMessage([&] { dex->CreateIndex("TEST.DBI", IndexGenField(*dex, "tkey")); }), "Can't sort a DEX");
+  EXPECT_EQ(RaisedMessage([&] { dex->CreateIndex("TEST.DBI", IndexGenField(*dex, "tkey")); }),
+            "Can't sort a DEX");
   EXPECT_EQ(messages.Text(), "Creating index file " + sandbox_.PathOf("TEST.DBI") + "\n");
-  EXPECT_EQ(RaisedCode([&] { dex->CreateIndex("TEST.DBI", IndexGenField(*dex, "tkey")); }), errors::kCannotSortDex);
-  EXPECT_EQ(DatabaseFiles(sandbox_), (std::set<std::string>{"TEST.DBT", "UPDATE.DEX"}));
+  EXPECT_EQ(RaisedCode([&] { dex->CreateIndex("TEST.DBI", IndexGenField(*dex, "tkey")); }),
+            errors::kCannotSortDex);
+  EXPECT_EQ(EntriesOf(sandbox_.Dir().Path() / "DATABASE"),
+            (std::vector<std::string>{"TEST.DBT", "UPDATE.DEX"}));
 }
 
 TEST_F(CreateIndexTest, FailuresLeaveThePreviousIndexUntouched) {
@@ -195,7 +195,8 @@ TEST_F(CreateIndexTest, FailuresLeaveThePreviousIndexUntouched) {
   const IndexGenField generator(*database, "tkey");
 
   os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kWrite);
-  EXPECT_EQ(RaisedMessage([&] { database->CreateIndex("TEST.DBI", generator); }), "Unable to write to " + target);
+  EXPECT_EQ(RaisedMessage([&] { database->CreateIndex("TEST.DBI", generator); }),
+            "Unable to write to " + target);
   os.FailAt(2, platform::kErrorDiskFull, false, FaultyPlatform::kWrite);
   EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", generator); }), platform::kErrorDiskFull);
   os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kFlush);
@@ -207,7 +208,8 @@ TEST_F(CreateIndexTest, FailuresLeaveThePreviousIndexUntouched) {
   EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", IndexGenLatLon(*database, "tnum", "tlon")); }),
             errors::kInvalidCoordinateField);
   EXPECT_EQ(sandbox_.Read("TEST.DBI"), previous);
-  EXPECT_EQ(DatabaseFiles(sandbox_), (std::set<std::string>{"TEST.DBD", "TEST.DBI", "TEST.DBT"}));
+  EXPECT_EQ(EntriesOf(sandbox_.Dir().Path() / "DATABASE"),
+            (std::vector<std::string>{"TEST.DBD", "TEST.DBI", "TEST.DBT"}));
 }
 
 }  // namespace

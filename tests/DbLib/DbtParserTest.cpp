@@ -1,9 +1,8 @@
-#include "DbLib/DbtParser.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "DbLib/DbtParser.h"
 #include "DbLib/ZelDbTemplate.h"
 #include "common/ErrorCodes.h"
 #include "tests/DbLib/DbFixtures.h"
@@ -54,11 +53,12 @@ TEST(DbtParserTest, SplitsDefinitionsIntoNameOffsetWidthTypeAndRest) {
 TEST(DbtParserTest, AnyRunOfLineEndsSeparatesLinesAndNulEndsALine) {
   static constexpr char kWithNul[] = "2\naaaa,0,2,C,\0ignored\nbbbb,2,2,C,z\n";
   const std::vector<Expected> expected = {{"aaaa", 0, 2, 'C', ""}, {"bbbb", 2, 2, 'C', "z"}};
-  for (const std::string_view text : {std::string_view("2\naaaa,0,2,C,\nbbbb,2,2,C,z\n"),
-                                      std::string_view("2\r\naaaa,0,2,C,\r\n\r\n\r\nbbbb,2,2,C,z"),
-                                      std::string_view("2\raaaa,0,2,C,\r\r\n\nbbbb,2,2,C,z\r"),
-                                      std::string_view(kWithNul, sizeof kWithNul - 1),
-                                      std::string_view("2\naaaa,0,2,C,\nbbbb,2,2,C,z\nextra lines\nare not read\n")}) {
+  for (const std::string_view text :
+       {std::string_view("2\naaaa,0,2,C,\nbbbb,2,2,C,z\n"),
+        std::string_view("2\r\naaaa,0,2,C,\r\n\r\n\r\nbbbb,2,2,C,z"),
+        std::string_view("2\raaaa,0,2,C,\r\r\n\nbbbb,2,2,C,z\r"),
+        std::string_view(kWithNul, sizeof kWithNul - 1),
+        std::string_view("2\naaaa,0,2,C,\nbbbb,2,2,C,z\nextra lines\nare not read\n")}) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     ExpectEntries(Parse(text), expected);
   }
@@ -138,14 +138,16 @@ TEST(DbtParserTest, AnyTextGivesAFieldSafeTemplateOrADocumentedError) {
         ASSERT_LE(std::int64_t{entry.offset} + entry.width, dbTemplate.GetRecordSize());
       }
     } catch (const LocatedException& error) {
-      ASSERT_TRUE(error.Code() == errors::kInvalidFile || error.Code() == kReadStringFailsCode) << error.Code();
+      ASSERT_TRUE(error.Code() == errors::kInvalidFile || error.Code() == kReadStringFailsCode)
+          << error.Code();
     }
   }
 }
 
 TEST(ZelDbTemplateTest, LookupsByNameAndPosition) {
   ZelDbTemplate dbTemplate;
-  dbTemplate.LoadFromBytes(ToBytes("4\nakey,0,4,C\nanamelong,4,4,C\nakey,8,4,I\nalat,12,8,D\n"), "DATABASE\\A.DBT");
+  dbTemplate.LoadFromBytes(ToBytes("4\nakey,0,4,C\nanamelong,4,4,C\nakey,8,4,I\nalat,12,8,D\n"),
+                           "DATABASE\\A.DBT");
   EXPECT_EQ(dbTemplate.GetPath(), "DATABASE\\A.DBT");
   EXPECT_EQ(dbTemplate.GetFieldCount(), 4);
   EXPECT_EQ(dbTemplate.GetRecordSize(), 20);

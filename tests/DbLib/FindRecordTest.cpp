@@ -61,8 +61,9 @@ TEST_F(FindRecordTest, TextKeysCompareUpToTheProbesTerminator) {
   ZelDb database;
   OpenBytes(database,
             DbdBytes(4, kTwinRecordSize,
-                     Join({TwinRecord(std::string_view("ABC\0", 4), 0), TwinRecord(std::string_view("AB\0qqqqq", 8), 1),
-                           TwinRecord("ABCDEFGH", 2), TwinRecord(std::string_view("AB\0rrrrr", 8), 3)})),
+                     Join({TwinRecord(std::string_view("ABC\0", 4), 0),
+                           TwinRecord(std::string_view("AB\0qqqqq", 8), 1), TwinRecord("ABCDEFGH", 2),
+                           TwinRecord(std::string_view("AB\0rrrrr", 8), 3)})),
             "DATABASE\\TWIN.DBD");
   const ZelDbTemplate& layout = database.GetTemplate();
   struct Case {
@@ -126,7 +127,8 @@ TEST_F(FindRecordTest, HashLookupAgreesWithAPlainScanOnRandomDatabases) {
   const auto randomKey = [&] {
     std::string key(8, '\0');
     const std::size_t length = random() % 10;  // 8 or 9: full width
-    for (std::size_t i = 0; i < 8; ++i) key[i] = i < length ? "AB"[random() % 2] : static_cast<char>(random() % 4);
+    for (std::size_t i = 0; i < 8; ++i)
+      key[i] = i < length ? "AB"[random() % 2] : static_cast<char>(random() % 4);
     if (length < 8) key[length] = '\0';
     return key;
   };
@@ -182,7 +184,8 @@ TEST_F(FindRecordTest, MergeAgreesWithAModelOfTheRules) {
       const std::string key(1, "ABCDEFGHIJKL"[random() % 12]);
       const bool deletion = random() % 3 == 0;
       changes.push_back(TwinRecord(key, 100 + i, deletion));
-      const auto found = std::find_if(model.begin(), model.end(), [&](const auto& entry) { return entry.first == key; });
+      const auto found =
+          std::find_if(model.begin(), model.end(), [&](const auto& entry) { return entry.first == key; });
       if (deletion && found != model.end()) model.erase(found);
       if (!deletion && found != model.end()) found->second = 100 + i;
       if (!deletion && found == model.end()) model.emplace_back(key, 100 + i);
@@ -196,7 +199,8 @@ TEST_F(FindRecordTest, MergeAgreesWithAModelOfTheRules) {
     ASSERT_EQ(database.GetRecordCount(), static_cast<std::int32_t>(model.size()));
     for (std::size_t i = 0; i < model.size(); ++i) {
       EXPECT_EQ(database.GetRecord(static_cast<std::int32_t>(i)).GetFieldText(0), model[i].first);
-      EXPECT_EQ(database.GetRecord(static_cast<std::int32_t>(i)).GetFieldText(1), std::to_string(model[i].second));
+      EXPECT_EQ(database.GetRecord(static_cast<std::int32_t>(i)).GetFieldText(1),
+                std::to_string(model[i].second));
     }
   }
 }

@@ -1,10 +1,9 @@
-#include "DbLib/IndexGen.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "DbLib/IndexGen.h"
 #include "DbLib/IndexGenAica.h"
 #include "DbLib/IndexGenField.h"
 #include "DbLib/IndexGenLatLon.h"
@@ -55,7 +54,8 @@ TEST(IndexGenLatLonTest, BandsNarrowTowardsThePoles) {
   EXPECT_EQ(edges[0], 0.0);
   EXPECT_DOUBLE_EQ(edges[1] * degrees, 1.40625);
   EXPECT_NEAR(edges[126] * degrees, 84.9553, 1e-4);
-  for (std::size_t k = 2; k < edges.size(); ++k) EXPECT_LT(edges[k] - edges[k - 1], edges[k - 1] - edges[k - 2]);
+  for (std::size_t k = 2; k < edges.size(); ++k)
+    EXPECT_LT(edges[k] - edges[k - 1], edges[k - 1] - edges[k - 2]);
 }
 
 class IndexGenTest : public testing::Test {
@@ -107,7 +107,8 @@ TEST_F(IndexGenTest, FieldAndBaseKeys) {
   EXPECT_EQ(record.GetKey(), "-42");
   IndexGen("base", 3).MakeKey(record);
   EXPECT_EQ(record.GetKey(), "");
-  EXPECT_EQ(RaisedMessage([&] { IndexGenField(*database, "none"); }), "Asked for field none which doesn't exist");
+  EXPECT_EQ(RaisedMessage([&] { IndexGenField(*database, "none"); }),
+            "Asked for field none which doesn't exist");
 }
 
 TEST_F(IndexGenTest, MultiJoinsTheTextsAndCutsToBothWidths) {
@@ -127,7 +128,8 @@ TEST_F(IndexGenTest, MultiJoinsTheTextsAndCutsToBothWidths) {
     std::int32_t position;
     const char* key;
   };
-  const Case cases[] = {{&texts, 0, "ABCD"}, {&texts, 1, "ABCDCD"}, {&texts, 2, ""}, {&numberFirst, 0, "123456"}};
+  const Case cases[] = {
+      {&texts, 0, "ABCD"}, {&texts, 1, "ABCDCD"}, {&texts, 2, ""}, {&numberFirst, 0, "123456"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ZelDbRecord& target = database->GetRecord(c.position);
@@ -144,9 +146,9 @@ TEST_F(IndexGenTest, AicaFallsBackToTheFaaIdentifierForTwoCharacters) {
     bytes.U32(1).Text("k", 4).Text(icao, 4).Text(faa, 6);
     return bytes.Get();
   };
-  auto database = Database("AICA", "3\nakey,4,4,C\naica,8,4,C\nafaa,12,6,C\n", 18,
-                           {record("EG", "LONDON"), record("E", "F"), record("EGL", "F"), record("EGLL", "F"),
-                            record("", "F")});
+  auto database = Database(
+      "AICA", "3\nakey,4,4,C\naica,8,4,C\nafaa,12,6,C\n", 18,
+      {record("EG", "LONDON"), record("E", "F"), record("EGL", "F"), record("EGLL", "F"), record("", "F")});
   const IndexGenAica generator(*database);
   EXPECT_EQ(generator.GetName(), "aica");
   EXPECT_EQ(generator.GetWidth(), 4);

@@ -1,8 +1,7 @@
-#include "DbLib/ZelDbdHeader.h"
-#include "DbLib/ZelDexHeader.h"
-
 #include <gtest/gtest.h>
 
+#include "DbLib/ZelDbdHeader.h"
+#include "DbLib/ZelDexHeader.h"
 #include "tests/support/LittleEndian.h"
 
 namespace {
@@ -11,7 +10,8 @@ namespace {
 Bytes PatternedHeader(std::size_t size, std::string_view name, std::size_t nameWidth) {
   Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::byte>(0x40 + i);
-  for (std::size_t i = 0; i < nameWidth; ++i) bytes[i] = static_cast<std::byte>(i < name.size() ? name[i] : 0);
+  for (std::size_t i = 0; i < nameWidth; ++i)
+    bytes[i] = static_cast<std::byte>(i < name.size() ? name[i] : 0);
   return bytes;
 }
 

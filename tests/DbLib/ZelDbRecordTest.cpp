@@ -1,7 +1,6 @@
-#include "DbLib/ZelDbRecord.h"
-
 #include <gtest/gtest.h>
 
+#include "DbLib/ZelDbRecord.h"
 #include "common/ErrorCodes.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/Raised.h"
@@ -94,8 +93,12 @@ TEST(ZelDbRecordTest, BlankRecordAndRecordWithoutBytes) {
 
 TEST(ZelDbRecordTest, SourceBytesAreCutOrPaddedToTheTemplatesSize) {
   const ZelDbTemplate twelve = MakeTemplate("1\nakey,4,8,C\n");
-  const ZelDbRecord shorter(twelve, ToBytes(std::string_view("\x07\x00\x00\x01" "AB", 6)));
-  EXPECT_EQ(Bytes(shorter.Data().begin(), shorter.Data().end()), ToBytes(std::string("\x07\x00\x00\x01" "AB\0\0\0\0\0\0", 12)));
+  const ZelDbRecord shorter(twelve, ToBytes(std::string_view("\x07\x00\x00\x01"
+                                                             "AB",
+                                                             6)));
+  EXPECT_EQ(Bytes(shorter.Data().begin(), shorter.Data().end()), ToBytes(std::string("\x07\x00\x00\x01"
+                                                                                     "AB\0\0\0\0\0\0",
+                                                                                     12)));
   EXPECT_EQ(shorter.GetLeadingWord(), 0x01000007);
   const ZelDbRecord longer(twelve, ToBytes("0123456789ABCDEF"));
   EXPECT_EQ(Bytes(longer.Data().begin(), longer.Data().end()), ToBytes("0123456789AB"));
@@ -121,7 +124,8 @@ TEST(ZelDbRecordTest, SetFieldStoresBoundedTextIntoTextFieldsOnly) {
   }
 
   const Bytes before(record.Data().begin(), record.Data().end());
-  EXPECT_EQ(RaisedMessage([&] { record.SetField(2, "1"); }), "Tried to set field 2 to char when it's really type 73");
+  EXPECT_EQ(RaisedMessage([&] { record.SetField(2, "1"); }),
+            "Tried to set field 2 to char when it's really type 73");
   EXPECT_EQ(RaisedCode([&] { record.SetField("numb", "1"); }), errors::kFieldNotText);
   EXPECT_EQ(RaisedCode([&] { record.SetField("none", "1"); }), errors::kNoSuchField);
   EXPECT_EQ(RaisedCode([&] { record.SetField(3, "1"); }), errors::kNoSuchField);

@@ -1,11 +1,9 @@
-#include "DbLib/ZelDb.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
-#include <set>
 
+#include "DbLib/ZelDb.h"
 #include "DbLib/ZelDbdHeader.h"
 #include "DbLib/ZelDexHeader.h"
 #include "common/ErrorCodes.h"
@@ -21,13 +19,6 @@ void OpenBytes(ZelDb& database, const Bytes& bytes, const std::string& name) {
   FileImage image;
   image.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), name, 0);
   database.Open(image);
-}
-
-std::set<std::string> DatabaseFiles(const Sandbox& sandbox) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir().Path() / "DATABASE"))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 std::vector<Bytes> ThreeRecords() {
@@ -78,16 +69,19 @@ TEST_F(ZelDbTest, OpenRefusesLengthsThatDisagreeWithTheHeader) {
       {"one byte more", oneMore, "File size mismatch, computed = 120, actual = 121"},
       {"one byte less", oneLess, "File size mismatch, computed = 120, actual = 119"},
       {"no records of size 0", DbdBytes(0, 0, {}), ""},
-      {"size 0 with bytes after the header", DbdBytes(0, 0, Bytes(5)), "File size mismatch, computed = 0, actual = 5"},
+      {"size 0 with bytes after the header", DbdBytes(0, 0, Bytes(5)),
+       "File size mismatch, computed = 0, actual = 5"},
       {"no records but bytes", DbdBytes(0, 40, Bytes(40)), ""},
-      {"a partial surplus record", DbdBytes(1, 40, Bytes(100)), "File size mismatch, computed = 40, actual = 100"},
+      {"a partial surplus record", DbdBytes(1, 40, Bytes(100)),
+       "File size mismatch, computed = 40, actual = 100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZelDb database;
     EXPECT_EQ(RaisedMessage([&] { OpenBytes(database, c.file, "DATABASE\\TEST.DBD"); }), c.message);
     if (*c.message != '\0') {
-      EXPECT_EQ(RaisedCode([&] { OpenBytes(database, c.file, "DATABASE\\TEST.DBD"); }), errors::kFileSizeMismatch);
+      EXPECT_EQ(RaisedCode([&] { OpenBytes(database, c.file, "DATABASE\\TEST.DBD"); }),
+                errors::kFileSizeMismatch);
       EXPECT_EQ(database.GetHeader(), nullptr);
       EXPECT_EQ(database.GetRecordCount(), 0);
       EXPECT_EQ(database.GetTemplate().GetFieldCount(), 6);
@@ -136,7 +130,8 @@ TEST_F(ZelDbTest, OpenRefusesImpossibleHeaders) {
   for (const bool dex : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << (dex ? " (DEX)" : " (DBD)"));
-      const Bytes file = dex ? DexBytes("TEST.DBD", c.size, c.count, Bytes(80)) : DbdBytes(c.count, c.size, Bytes(80));
+      const Bytes file =
+          dex ? DexBytes("TEST.DBD", c.size, c.count, Bytes(80)) : DbdBytes(c.count, c.size, Bytes(80));
       const std::string name = dex ? "DATABASE\\TEST.DEX" : "DATABASE\\TEST.DBD";
       ZelDb database;
       EXPECT_EQ(RaisedCode([&] { OpenBytes(database, file, name); }), c.code);
@@ -149,13 +144,14 @@ TEST_F(ZelDbTest, OpenRefusesImpossibleHeaders) {
 }
 
 TEST_F(ZelDbTest, DexNamesThatAreNoPlainFileNameAreRefusedBeforeTheTemplate) {
-  const std::string_view badNames[] = {"",      "..\\SYSTEM\\X.DBD", "SUB/TEST.DBD", "C:TEST.DBD",
-                                       "TE\x01ST.DBD", "TEST.DBD\x7F",  ".",            ".."};
+  const std::string_view badNames[] = {
+      "", "..\\SYSTEM\\X.DBD", "SUB/TEST.DBD", "C:TEST.DBD", "TE\x01ST.DBD", "TEST.DBD\x7F", ".", ".."};
   for (const std::string_view name : badNames) {
     SCOPED_TRACE(testing::PrintToString(std::string(name)));
     const Bytes file = DexBytes(name, kTestRecordSize, 0, {});
     ZelDb database;
-    EXPECT_EQ(RaisedCode([&] { OpenBytes(database, file, "DATABASE\\UPDATE.DEX"); }), errors::kInvalidDatabaseName);
+    EXPECT_EQ(RaisedCode([&] { OpenBytes(database, file, "DATABASE\\UPDATE.DEX"); }),
+              errors::kInvalidDatabaseName);
     EXPECT_EQ(RaisedMessage([&] { OpenBytes(database, file, "DATABASE\\UPDATE.DEX"); }),
               "Invalid database name " + std::string(name) + " in DATABASE\\UPDATE.DEX");
     EXPECT_EQ(database.GetTemplatePath(), "");
@@ -187,7 +183,8 @@ TEST_F(ZelDbTest, ExtensionChoosesTheHeaderAndTheDexHeaderNamesTheTemplate) {
   ZelDb database;
   EXPECT_EQ(RaisedMessage([&] { OpenBytes(database, DbdBytes(ThreeRecords()), "DATABASE\\TEST.DBT"); }),
             "Unrecognized extension .DBT");
-  EXPECT_EQ(RaisedCode([&] { OpenBytes(database, DbdBytes(ThreeRecords()), "AB"); }), errors::kUnrecognizedExtension);
+  EXPECT_EQ(RaisedCode([&] { OpenBytes(database, DbdBytes(ThreeRecords()), "AB"); }),
+            errors::kUnrecognizedExtension);
   EXPECT_EQ(database.GetFileName(), "AB");
 }
 
@@ -207,9 +204,10 @@ TEST_F(ZelDbTest, GetRecordAndCheckRecordSizeReportTheirLimits) {
 TEST_F(ZelDbTest, MergeAddsReplacesAndDeletesInDexOrder) {
   ZelDb database;
   OpenBytes(database, DbdBytes(ThreeRecords()), "DATABASE\\TEST.DBD");
-  const Bytes dexFile = DexBytes({RecordBytes({.key = "B", .number = 20}), RecordBytes({.key = "D", .number = 4}),
-                                  DeletionBytes("C"), DeletionBytes("X"), RecordBytes({.key = "E", .number = 5}),
-                                  DeletionBytes("E"), DeletionBytes("A"), RecordBytes({.key = "A", .number = 10})});
+  const Bytes dexFile =
+      DexBytes({RecordBytes({.key = "B", .number = 20}), RecordBytes({.key = "D", .number = 4}),
+                DeletionBytes("C"), DeletionBytes("X"), RecordBytes({.key = "E", .number = 5}),
+                DeletionBytes("E"), DeletionBytes("A"), RecordBytes({.key = "A", .number = 10})});
   ZelDb dex;
   OpenBytes(dex, dexFile, "DATABASE\\UPDATE.DEX");
 
@@ -256,7 +254,8 @@ TEST_F(ZelDbTest, MergeChangesOnlyTheFirstOfDuplicateKeys) {
                       RecordBytes({.key = "A", .number = 2})}),
             "DATABASE\\TEST.DBD");
   ZelDb dex;
-  OpenBytes(dex, DexBytes({RecordBytes({.key = "A", .number = 10}), DeletionBytes("A")}), "DATABASE\\UPDATE.DEX");
+  OpenBytes(dex, DexBytes({RecordBytes({.key = "A", .number = 10}), DeletionBytes("A")}),
+            "DATABASE\\UPDATE.DEX");
   database.Merge(dex);
   EXPECT_EQ(Keys(database), (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(database.GetRecord(1).GetFieldText("tnum"), "2");
@@ -271,11 +270,12 @@ TEST_F(ZelDbTest, MergeChangesOnlyTheFirstOfDuplicateKeys) {
 
 TEST_F(ZelDbTest, SortPutsEqualKeysAtTheHigherPositionFirstAndComparesUnsignedBytes) {
   ZelDb database;
-  OpenBytes(database,
-            DbdBytes({RecordBytes({.key = "m"}), RecordBytes({.key = "\xC8"}), RecordBytes({.key = "k", .number = 2}),
-                      RecordBytes({.key = "a"}), RecordBytes({.key = "ab"}), RecordBytes({.key = "k", .number = 5}),
-                      RecordBytes({.key = "z"})}),
-            "DATABASE\\TEST.DBD");
+  OpenBytes(
+      database,
+      DbdBytes({RecordBytes({.key = "m"}), RecordBytes({.key = "\xC8"}),
+                RecordBytes({.key = "k", .number = 2}), RecordBytes({.key = "a"}), RecordBytes({.key = "ab"}),
+                RecordBytes({.key = "k", .number = 5}), RecordBytes({.key = "z"})}),
+      "DATABASE\\TEST.DBD");
   database.Sort();
   EXPECT_EQ(database.GetSortOrder(), (std::vector<std::int32_t>{3, 4, 5, 2, 0, 6, 1}));
 
@@ -344,7 +344,8 @@ TEST_F(ZelDbTest, AFailedWriteLeavesThePreviousFileAndNamesTheTarget) {
   os.FailAt(1, platform::kErrorAccessDenied, false, FaultyPlatform::kCreate);
   EXPECT_EQ(RaisedCode([&] { database.Write(target); }), platform::kErrorAccessDenied);
   EXPECT_EQ(sandbox_.Read("TEST.DBD"), previous);
-  EXPECT_EQ(DatabaseFiles(sandbox_), (std::set<std::string>{"TEST.DBD", "TEST.DBT"}));
+  EXPECT_EQ(EntriesOf(sandbox_.Dir().Path() / "DATABASE"),
+            (std::vector<std::string>{"TEST.DBD", "TEST.DBT"}));
 }
 
 TEST_F(ZelDbTest, AFaultAtAnyCallLeavesTheOldFileOrTheWholeNewOne) {
@@ -368,7 +369,8 @@ TEST_F(ZelDbTest, AFaultAtAnyCallLeavesTheOldFileOrTheWholeNewOne) {
       EXPECT_EQ(code, platform::kErrorDiskFull);
       EXPECT_EQ(sandbox.Read("TEST.DBD"), previous);
       if (!persistent) {
-        EXPECT_EQ(DatabaseFiles(sandbox), (std::set<std::string>{"TEST.DBD", "TEST.DBT"}));
+        EXPECT_EQ(EntriesOf(sandbox.Dir().Path() / "DATABASE"),
+                  (std::vector<std::string>{"TEST.DBD", "TEST.DBT"}));
       }
     }
   }
@@ -400,7 +402,8 @@ TEST_F(ZelDbTest, ExpandRecordSizeBringsADexToTheTemplatesSize) {
     for (std::size_t i = 0; i < 3; ++i) {
       Bytes expected = full[i];
       if (size < 40) std::fill(expected.begin() + size, expected.end(), std::byte{0});
-      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), written.begin() + 40 + static_cast<std::ptrdiff_t>(i * 40)));
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
+                             written.begin() + 40 + static_cast<std::ptrdiff_t>(i * 40)));
     }
   }
 }

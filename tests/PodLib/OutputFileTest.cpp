@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,6 @@
 #include "tests/support/TempDir.h"
 
 namespace {
-
-std::set<std::string> FileNames(const TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 // Writes "new " + "content" in two writes and commits, as every user of OutputFile does.
 void WriteNewContent(platform::Platform& os, const std::string& target) {
@@ -42,12 +34,12 @@ TEST(OutputFileTest, CommitReplacesTheTargetAndLeavesNoTemporary) {
   EXPECT_EQ(os.Log(), (std::vector<Operation>{FaultyPlatform::kCreate, FaultyPlatform::kWrite,
                                               FaultyPlatform::kWrite, FaultyPlatform::kFlush,
                                               FaultyPlatform::kClose, FaultyPlatform::kMoveReplacing}));
-  EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+  EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"TARGET.DBD"});
 
   const std::string fresh = dir / "FRESH.DBD";
   WriteNewContent(platform::Default(), fresh);
   EXPECT_EQ(ReadFileBytes(fresh), ToBytes("new content"));
-  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"FRESH.DBD", "TARGET.DBD"}));
+  EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"FRESH.DBD", "TARGET.DBD"}));
 }
 
 TEST(OutputFileTest, WithoutCommitTheTargetStaysAsItWas) {
@@ -57,23 +49,23 @@ TEST(OutputFileTest, WithoutCommitTheTargetStaysAsItWas) {
     OutputFile output;
     ASSERT_EQ(output.Create(target), platform::kOk);
     output.Write(ToBytes("half of it"));
-    EXPECT_EQ(FileNames(dir).size(), 2u);  // the temporary stands beside the target meanwhile
+    EXPECT_EQ(EntriesOf(dir.Path()).size(), 2u);  // the temporary stands beside the target meanwhile
   }
   EXPECT_EQ(ReadFileBytes(target), ToBytes("old content"));
-  EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+  EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"TARGET.DBD"});
 
   {
     OutputFile output;
     ASSERT_EQ(output.Create(dir / "NEVER.DBD"), platform::kOk);
   }
-  EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+  EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"TARGET.DBD"});
 }
 
 TEST(OutputFileTest, CreateReturnsTheSystemCodeAndMakesNothing) {
   const TempDir dir;
   OutputFile output;
   EXPECT_EQ(output.Create(dir / "NO/SUCH/DIR.DBD"), platform::kErrorPathNotFound);
-  EXPECT_TRUE(FileNames(dir).empty());
+  EXPECT_TRUE(EntriesOf(dir.Path()).empty());
 }
 
 TEST(OutputFileTest, FailuresNameTheTargetWithTheSystemCode) {
@@ -88,7 +80,7 @@ TEST(OutputFileTest, FailuresNameTheTargetWithTheSystemCode) {
     os.FailAt(1, platform::kErrorDiskFull, false, operation);
     EXPECT_EQ(RaisedMessage([&] { WriteNewContent(os, target); }), "Unable to write to " + target);
     EXPECT_EQ(ReadFileBytes(target), ToBytes("old content"));
-    EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+    EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"TARGET.DBD"});
   }
 }
 
@@ -111,7 +103,7 @@ TEST(OutputFileTest, AnyFailedCallLeavesTheOldTarget) {
       EXPECT_EQ(code, platform::kErrorIoDevice);
       EXPECT_EQ(ReadFileBytes(target), ToBytes("old content"));
       if (!persistent) {
-        EXPECT_EQ(FileNames(dir), std::set<std::string>{"TARGET.DBD"});
+        EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"TARGET.DBD"});
       }
       ASSERT_LT(n, 50);
     }

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,12 +47,7 @@ class PodListTest : public testing::Test {
   void TearDown() override { CloseAllPods(); }
 
   std::string Directory() const { return GetSimulatorDirectory(); }
-  std::set<std::string> DatabaseFiles() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(simulator_.Path() / "Database"))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::vector<std::string> DatabaseFiles() const { return EntriesOf(simulator_.Path() / "Database"); }
 
   TempDir simulator_;
 };
@@ -167,7 +161,7 @@ TEST_F(PodListTest, OpenPodPassesErrorsThroughAndAddsNothing) {
 TEST_F(PodListTest, ExtractFileWritesTheArchivedBytesBesideNothingElse) {
   EXPECT_TRUE(ExtractFile("database\\shared.dbt", Replace::kNo));
   EXPECT_EQ(ReadFileBytes(simulator_.Path() / "Database" / "SHARED.DBT"), ToBytes("first shared"));
-  EXPECT_EQ(DatabaseFiles(), (std::set<std::string>{"SHARED.DBT", "airport.DBD"}));
+  EXPECT_EQ(DatabaseFiles(), (std::vector<std::string>{"SHARED.DBT", "airport.DBD"}));
 
   FaultyPlatform os;
   EXPECT_FALSE(ExtractFile("DATABASE\\AIRPORT.DBD", Replace::kNo, os));
@@ -176,7 +170,7 @@ TEST_F(PodListTest, ExtractFileWritesTheArchivedBytesBesideNothingElse) {
 
   EXPECT_TRUE(ExtractFile(Directory() + "Database\\Airport.dbd", Replace::kYes));
   EXPECT_EQ(ReadFileBytes(simulator_.Path() / "Database" / "airport.DBD"), ToBytes("first airport"));
-  EXPECT_EQ(DatabaseFiles(), (std::set<std::string>{"SHARED.DBT", "airport.DBD"}));
+  EXPECT_EQ(DatabaseFiles(), (std::vector<std::string>{"SHARED.DBT", "airport.DBD"}));
 }
 
 TEST_F(PodListTest, ExtractFileErrors) {
@@ -200,7 +194,7 @@ TEST_F(PodListTest, ExtractFileErrors) {
   EXPECT_EQ(RaisedMessage([&] { ExtractFile("DATABASE\\AIRPORT.DBD", Replace::kYes, os); }),
             "Unable to write to " + target);
   EXPECT_EQ(ReadFileBytes(simulator_.Path() / "Database" / "airport.DBD"), ToBytes("loose airport"));
-  EXPECT_EQ(DatabaseFiles(), std::set<std::string>{"airport.DBD"});
+  EXPECT_EQ(DatabaseFiles(), std::vector<std::string>{"airport.DBD"});
 }
 
 // Answers the simulator-directory questions from a script and records what it is told.

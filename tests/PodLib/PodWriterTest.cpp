@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,13 +25,6 @@ FileImage Attached(const std::string& bytes, const std::string& name, std::int32
   image.Attach(reinterpret_cast<const std::byte*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),
                name, timeStamp);
   return image;
-}
-
-std::set<std::string> FileNames(const std::filesystem::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 class PodWriterTest : public testing::Test {
@@ -189,7 +181,7 @@ TEST_F(PodWriterTest, ReplacesAnExistingFileAndLeavesNoTemporary) {
   PodFile archive;
   archive.Open(path);
   EXPECT_EQ(archive.GetCount(), 1);
-  EXPECT_EQ(FileNames(simulator_.Path() / "System"), std::set<std::string>{"AIRPORT.TMP"});
+  EXPECT_EQ(EntriesOf(simulator_.Path() / "System"), std::vector<std::string>{"AIRPORT.TMP"});
 }
 
 TEST_F(PodWriterTest, CreateFailureRaisesUnableToOpen) {
@@ -247,7 +239,7 @@ TEST_F(PodWriterTest, AnyFailedCallLeavesTheOldArchive) {
         EXPECT_EQ(code, platform::kErrorDiskFull);
         EXPECT_EQ(ReadFileBytes(path), oldArchive);
         if (!persistent) {
-          EXPECT_EQ(FileNames(box.Path()), std::set<std::string>{"AIRPORT.POD"});
+          EXPECT_EQ(EntriesOf(box.Path()), std::vector<std::string>{"AIRPORT.POD"});
         }
         ASSERT_LT(n, 50);
       }

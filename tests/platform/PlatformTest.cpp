@@ -51,23 +51,6 @@ platform::Status CreateStatus(platform::Platform& os, const std::string& path) {
   return status;
 }
 
-// Returns the names in `directory`, sorted.
-std::vector<std::string> EntriesOf(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReadText(const fs::path& path) {
-  const Bytes bytes = ReadFileBytes(path);
-  std::string text;
-  for (const std::byte b : bytes) text += static_cast<char>(b);
-  return text;
-}
-
 // Returns the local wall-clock time of `file`'s last write in seconds since 1970, worked out
 // from the calendar fields of the local time so as not to share the backend's arithmetic.
 std::int64_t LocalLastWriteSeconds(const fs::path& file) {
@@ -164,8 +147,8 @@ TEST(PlatformTest, EachFailingConditionReturnsItsCode) {
     MakeStandardTree(dir);
     EXPECT_EQ(condition.call(platform::Default(), dir), condition.expected);
     // A refused call changes nothing.
-    EXPECT_EQ(ReadText(dir.Path() / "Data.bin"), "data");
-    EXPECT_EQ(ReadText(dir.Path() / "Folder" / "Inside.txt"), "inside");
+    EXPECT_EQ(ReadFileText(dir.Path() / "Data.bin"), "data");
+    EXPECT_EQ(ReadFileText(dir.Path() / "Folder" / "Inside.txt"), "inside");
     EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"Data.bin", "Empty.bin", "Folder"}));
   }
 }
@@ -204,7 +187,7 @@ TEST(PlatformTest, CreatingReplacesTheOldContent) {
   ASSERT_EQ(os.CreateForWriting(At(dir, "Old.bin"), file), platform::kOk);
   EXPECT_EQ(os.WriteAll(file, ToBytes("new")), platform::kOk);
   EXPECT_EQ(os.Close(file), platform::kOk);
-  EXPECT_EQ(ReadText(dir.Path() / "Old.bin"), "new");
+  EXPECT_EQ(ReadFileText(dir.Path() / "Old.bin"), "new");
 }
 
 TEST(PlatformTest, MovesAndRemovals) {
@@ -218,7 +201,7 @@ TEST(PlatformTest, MovesAndRemovals) {
   EXPECT_EQ(os.MoveReplacing(At(dir, "B.bin"), At(dir, "C.bin")), platform::kOk);
   EXPECT_EQ(os.RemoveFile(At(dir, "Moved.bin")), platform::kOk);
   EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"C.bin"}));
-  EXPECT_EQ(ReadText(dir.Path() / "C.bin"), "b");
+  EXPECT_EQ(ReadFileText(dir.Path() / "C.bin"), "b");
 }
 
 TEST(PlatformTest, ExistsAndIsDirectory) {
@@ -269,7 +252,7 @@ TEST(PlatformTest, WritesToTheExistingEntryOfACaseVariant) {
   EXPECT_EQ(os.Close(file), platform::kOk);
   EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"Database"}));
   EXPECT_EQ(EntriesOf(dir.Path() / "Database"), (std::vector<std::string>{"Airport.dbd", "Airport.tmp"}));
-  EXPECT_EQ(ReadText(dir.Path() / "Database" / "Airport.dbd"), "new");
+  EXPECT_EQ(ReadFileText(dir.Path() / "Database" / "Airport.dbd"), "new");
 
   ASSERT_EQ(os.MakeDirectory(At(dir, "DATABASE\\Sub")), platform::kOk);
   EXPECT_TRUE(fs::is_directory(dir.Path() / "Database" / "Sub"));
@@ -277,7 +260,7 @@ TEST(PlatformTest, WritesToTheExistingEntryOfACaseVariant) {
   ASSERT_EQ(os.MoveReplacing(At(dir, "database\\airport.TMP"), At(dir, "DATABASE\\AIRPORT.DBD")),
             platform::kOk);
   EXPECT_EQ(EntriesOf(dir.Path() / "Database").size(), 2u);  // the new name and Sub
-  EXPECT_EQ(ReadText(dir.Path() / "Database" / EntriesOf(dir.Path() / "Database")[0]), "moved in");
+  EXPECT_EQ(ReadFileText(dir.Path() / "Database" / EntriesOf(dir.Path() / "Database")[0]), "moved in");
 
   ASSERT_EQ(os.RemoveFile(At(dir, "DATABASE\\AIRPORT.DBD")), platform::kOk);
   EXPECT_EQ(EntriesOf(dir.Path() / "Database"), (std::vector<std::string>{"Sub"}));

@@ -32,5 +32,9 @@ class TempDir {
 
 // Returns the whole content of `path`; fails the current test when it cannot be read.
 Bytes ReadFileBytes(const std::filesystem::path& path);
+// Returns the whole content of `path` as text.
+std::string ReadFileText(const std::filesystem::path& path);
+// Returns the names of the entries of `directory`, sorted.
+std::vector<std::string> EntriesOf(const std::filesystem::path& directory);
 // Returns `text` as bytes.
 Bytes ToBytes(std::string_view text);

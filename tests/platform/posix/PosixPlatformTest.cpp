@@ -23,21 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> EntriesOf(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::string text;
-  for (const std::byte b : ReadFileBytes(path)) text += static_cast<char>(b);
-  return text;
-}
-
 std::string MappedText(platform::Platform& os, const std::string& path) {
   platform::FileView view;
   if (os.MapReadOnly(path, view) != platform::kOk) return "(not mapped)";
@@ -65,8 +50,8 @@ TEST(PosixPlatformTest, PrefersTheExactNameAmongCaseVariants) {
   WriteThrough(os, dir / "a.txt", "new lower");
   WriteThrough(os, dir / "a.TXT", "new upper");
   EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"A.TXT", "a.txt"}));
-  EXPECT_EQ(ReadText(dir.Path() / "a.txt"), "new lower");
-  EXPECT_EQ(ReadText(dir.Path() / "A.TXT"), "new upper");
+  EXPECT_EQ(ReadFileText(dir.Path() / "a.txt"), "new lower");
+  EXPECT_EQ(ReadFileText(dir.Path() / "A.TXT"), "new upper");
 }
 
 TEST(PosixPlatformTest, NamesKeepTheCaseOfTheExistingEntryOrElseTheCaseGiven) {
@@ -81,7 +66,7 @@ TEST(PosixPlatformTest, NamesKeepTheCaseOfTheExistingEntryOrElseTheCaseGiven) {
                              dir.Path().string() + "\\SYSTEM\\AIRPORT.POD"),
             platform::kOk);
   EXPECT_EQ(EntriesOf(dir.Path() / "System"), (std::vector<std::string>{"Airport.pod", "Backup", "New.Dbi"}));
-  EXPECT_EQ(ReadText(dir.Path() / "System" / "Airport.pod"), "new archive");
+  EXPECT_EQ(ReadFileText(dir.Path() / "System" / "Airport.pod"), "new archive");
 }
 
 TEST(PosixPlatformTest, WriteAllReportsAFullDisk) {

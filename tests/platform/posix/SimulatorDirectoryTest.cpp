@@ -16,21 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> EntriesOf(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::string text;
-  for (const std::byte b : ReadFileBytes(path)) text += static_cast<char>(b);
-  return text;
-}
-
 TEST(SimulatorDirectoryTest, ExplicitDirectoryIsTheEnvironmentVariable) {
   struct Case {
     const char* what;
@@ -59,7 +44,7 @@ TEST(SimulatorDirectoryTest, StoresUnderXdgConfigHomeAndReadsItBack) {
   EXPECT_EQ(os.StoredSimulatorDirectory(), "");
 
   ASSERT_EQ(os.StoreSimulatorDirectory("/home/alice/Vantra2/"), platform::kOk);
-  EXPECT_EQ(ReadText(folder / "vantra2-path"), "/home/alice/Vantra2/\n");
+  EXPECT_EQ(ReadFileText(folder / "vantra2-path"), "/home/alice/Vantra2/\n");
   EXPECT_EQ(os.StoredSimulatorDirectory(), "/home/alice/Vantra2/");
 
   ASSERT_EQ(os.StoreSimulatorDirectory("/mnt/games/Vantra II/"), platform::kOk);
@@ -76,7 +61,7 @@ TEST(SimulatorDirectoryTest, WithoutXdgConfigHomeUsesDotConfigInHome) {
     const ScopedEnvironment config("XDG_CONFIG_HOME", xdg);
     platform::PosixPlatform os;
     ASSERT_EQ(os.StoreSimulatorDirectory("/opt/Vantra2/"), platform::kOk);
-    EXPECT_EQ(ReadText(dir.Path() / ".config" / "kalvoreth" / "vantra2-path"), "/opt/Vantra2/\n");
+    EXPECT_EQ(ReadFileText(dir.Path() / ".config" / "kalvoreth" / "vantra2-path"), "/opt/Vantra2/\n");
     EXPECT_EQ(os.StoredSimulatorDirectory(), "/opt/Vantra2/");
   }
 }
