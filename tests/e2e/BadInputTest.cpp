@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "PodLib/PodFile.h"
 #include "common/ErrorCodes.h"
 #include "common/FormatText.h"
 #include "platform/ExitStatus.h"
 #include "platform/Platform.h"
+#include "tests/support/ArchiveFiles.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
@@ -70,28 +70,18 @@ void SetDexName(Bytes& dex, std::string_view name) {
   std::copy(name.begin(), name.end(), reinterpret_cast<char*>(dex.data()));
 }
 
-// Every file of an archive by name.
-std::map<std::string, Bytes> ArchiveFiles(const fs::path& path) {
-  PodFile archive;
-  archive.Open(path.string());
-  std::map<std::string, Bytes> files;
-  for (int i = 0; i < archive.GetCount(); ++i) {
-    const PodEntry entry = archive.GetEntry(i);
-    files[std::string(entry.GetName())] = Bytes(entry.GetData(), entry.GetData() + entry.GetSize());
-  }
-  return files;
-}
-
 // Every regular file under the simulator directory, the DEX files included.
 std::map<std::string, Bytes> Snapshot(const fs::path& root) {
   std::map<std::string, Bytes> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = ReadFileBytes(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), root).generic_string()] = ReadFileBytes(entry.path());
   return files;
 }
 
 std::string Replace(std::string text, std::string_view placeholder, const std::string& value) {
-  for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + value.size()))
     text.replace(at, placeholder.size(), value);
   return text;
 }
@@ -112,10 +102,10 @@ std::vector<BadInput> Cases(const SampleInstallation& sample) {
        "Unable to map file {sim}DEX/AIRPORT.DEX"},
       {"DEX shorter than its header", Target::kDex, [](Bytes& b) { b.resize(kDexHeaderSize - 1); },
        errors::kFileSizeMismatch, FormatText("File size mismatch, computed = 40, actual = 39")},
-      {"DEX cut inside its last record", Target::kDex, [](Bytes& b) { b.pop_back(); }, errors::kFileSizeMismatch,
-       FormatText(mismatch.c_str(), dexBytes, dexBytes - 1)},
-      {"DEX one byte longer", Target::kDex, [](Bytes& b) { b.push_back(std::byte{0}); }, errors::kFileSizeMismatch,
-       FormatText(mismatch.c_str(), dexBytes, dexBytes + 1)},
+      {"DEX cut inside its last record", Target::kDex, [](Bytes& b) { b.pop_back(); },
+       errors::kFileSizeMismatch, FormatText(mismatch.c_str(), dexBytes, dexBytes - 1)},
+      {"DEX one byte longer", Target::kDex, [](Bytes& b) { b.push_back(std::byte{0}); },
+       errors::kFileSizeMismatch, FormatText(mismatch.c_str(), dexBytes, dexBytes + 1)},
       {"DEX header counting 2^31 - 1 records", Target::kDex,
        [](Bytes& b) { StoreLe32(&b[kDexRecordCountOffset], 0x7FFF'FFFF); }, errors::kInvalidHeader,
        "Invalid header in " + dexName},
@@ -126,8 +116,8 @@ std::vector<BadInput> Cases(const SampleInstallation& sample) {
        errors::kInvalidDatabaseName, ""},
       {"DEX naming ..\\X.DBD", Target::kDex, [](Bytes& b) { SetDexName(b, "..\\X.DBD"); },
        errors::kInvalidDatabaseName, FormatText(invalidName.c_str(), "..\\X.DBD")},
-      {"DEX naming A/B.DBD", Target::kDex, [](Bytes& b) { SetDexName(b, "A/B.DBD"); }, errors::kInvalidDatabaseName,
-       FormatText(invalidName.c_str(), "A/B.DBD")},
+      {"DEX naming A/B.DBD", Target::kDex, [](Bytes& b) { SetDexName(b, "A/B.DBD"); },
+       errors::kInvalidDatabaseName, FormatText(invalidName.c_str(), "A/B.DBD")},
       {"DEX naming C:X", Target::kDex, [](Bytes& b) { SetDexName(b, "C:X"); }, errors::kInvalidDatabaseName,
        FormatText(invalidName.c_str(), "C:X")},
       {"DEX naming .", Target::kDex, [](Bytes& b) { SetDexName(b, "."); }, errors::kInvalidDatabaseName,
@@ -136,8 +126,9 @@ std::vector<BadInput> Cases(const SampleInstallation& sample) {
        FormatText(invalidName.c_str(), "..")},
       {"DEX naming nothing", Target::kDex, [](Bytes& b) { SetDexName(b, ""); }, errors::kInvalidDatabaseName,
        FormatText(invalidName.c_str(), "")},
-      {"DEX naming a database that has no template", Target::kDex, [](Bytes& b) { SetDexName(b, "NOSUCH.DBD"); },
-       platform::kErrorFileNotFound, "Unable to open DATABASE\\NOSUCH.DBT"},
+      {"DEX naming a database that has no template", Target::kDex,
+       [](Bytes& b) { SetDexName(b, "NOSUCH.DBD"); }, platform::kErrorFileNotFound,
+       "Unable to open DATABASE\\NOSUCH.DBT"},
       {"DEX records larger than the template's", Target::kDex,
        [](Bytes& b) {
          // Twice the records' size at half their count: the file's length still agrees.
@@ -152,18 +143,31 @@ std::vector<BadInput> Cases(const SampleInstallation& sample) {
                   dex.recordSize * 2, dex.recordSize)},
       // The corrections of -1 load the DEX file before anything else and must refuse it the same
       // way, before they rewrite it.
-      {"DEX cut inside its last record, with -1", Target::kDex, [](Bytes& b) { b.pop_back(); },
-       errors::kFileSizeMismatch, FormatText(mismatch.c_str(), dexBytes, dexBytes - 1), {"-1"}},
-      {"DEX naming A/B.DBD, with -1", Target::kDex, [](Bytes& b) { SetDexName(b, "A/B.DBD"); },
-       errors::kInvalidDatabaseName, FormatText(invalidName.c_str(), "A/B.DBD"), {"-1"}},
-      {"DEX of random bytes, with -1", Target::kDex, [](Bytes& b) { b = RandomBytes(4096, 1); },
-       errors::kInvalidDatabaseName, "", {"-1"}},
+      {"DEX cut inside its last record, with -1",
+       Target::kDex,
+       [](Bytes& b) { b.pop_back(); },
+       errors::kFileSizeMismatch,
+       FormatText(mismatch.c_str(), dexBytes, dexBytes - 1),
+       {"-1"}},
+      {"DEX naming A/B.DBD, with -1",
+       Target::kDex,
+       [](Bytes& b) { SetDexName(b, "A/B.DBD"); },
+       errors::kInvalidDatabaseName,
+       FormatText(invalidName.c_str(), "A/B.DBD"),
+       {"-1"}},
+      {"DEX of random bytes, with -1",
+       Target::kDex,
+       [](Bytes& b) { b = RandomBytes(4096, 1); },
+       errors::kInvalidDatabaseName,
+       "",
+       {"-1"}},
 
       // A loose database in DATABASE, which the merge takes instead of the archive's.
       {"empty database", Target::kLooseDatabase, [](Bytes& b) { b.clear(); }, platform::kErrorFileInvalid,
        "Unable to map file {sim}DATABASE\\AIRPORT.DBD"},
-      {"database shorter than its header", Target::kLooseDatabase, [](Bytes& b) { b.resize(kDbdHeaderSize - 1); },
-       errors::kFileSizeMismatch, "File size mismatch, computed = 56, actual = 55"},
+      {"database shorter than its header", Target::kLooseDatabase,
+       [](Bytes& b) { b.resize(kDbdHeaderSize - 1); }, errors::kFileSizeMismatch,
+       "File size mismatch, computed = 56, actual = 55"},
       {"database cut inside its last record", Target::kLooseDatabase, [](Bytes& b) { b.pop_back(); },
        errors::kFileSizeMismatch, FormatText(mismatch.c_str(), dbdBytes, dbdBytes - 1)},
       {"database one byte longer", Target::kLooseDatabase, [](Bytes& b) { b.push_back(std::byte{0}); },
@@ -193,14 +197,14 @@ std::vector<BadInput> Cases(const SampleInstallation& sample) {
       // Archives in SYSTEM, opened before anything is merged.
       {"empty archive", Target::kArchive, [](Bytes& b) { b.clear(); }, platform::kErrorFileInvalid,
        "Unable to map file {sim}SYSTEM\\AIRPORT.POD"},
-      {"archive shorter than a signature", Target::kArchive, [](Bytes& b) { b.resize(3); }, errors::kInvalidSignature,
-       "Invalid signature (not a POD?)\n"},
+      {"archive shorter than a signature", Target::kArchive, [](Bytes& b) { b.resize(3); },
+       errors::kInvalidSignature, "Invalid signature (not a POD?)\n"},
       {"archive shorter than its header", Target::kArchive, [](Bytes& b) { b.resize(kPod3HeaderSize - 1); },
        errors::kDamagedArchive, "Damaged archive {sim}SYSTEM\\AIRPORT.POD"},
       {"archive cut inside its name table", Target::kOtherArchive, [](Bytes& b) { b.pop_back(); },
        errors::kDamagedArchive, "Damaged archive {sim}SYSTEM\\WAYPOINT.POD"},
-      {"archive cut in half", Target::kArchive, [](Bytes& b) { b.resize(b.size() / 2); }, errors::kDamagedArchive,
-       "Damaged archive {sim}SYSTEM\\AIRPORT.POD"},
+      {"archive cut in half", Target::kArchive, [](Bytes& b) { b.resize(b.size() / 2); },
+       errors::kDamagedArchive, "Damaged archive {sim}SYSTEM\\AIRPORT.POD"},
       {"archive counting 2^32 - 1 entries", Target::kOtherArchive,
        [](Bytes& b) { StoreLe32(&b[kPodEntryCountOffset], 0xFFFF'FFFF); }, errors::kDamagedArchive,
        "Damaged archive {sim}SYSTEM\\WAYPOINT.POD"},
@@ -263,7 +267,8 @@ TEST(BadInputTest, EveryDamagedFileEndsWithItsReportAndChangesNothing) {
     EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
     // A crash ends `timeout` with 128 + the signal, a hang with 124.
     EXPECT_EQ(result.exitStatus, platform::ExitStatusForError(c.code)) << output;
-    const std::string report = "An error has occurred:\n" + Replace(c.message, "{sim}", PrintedSimulatorDirectory(sim.string()));
+    const std::string report =
+        "An error has occurred:\n" + Replace(c.message, "{sim}", PrintedSimulatorDirectory(sim.string()));
     EXPECT_NE(result.standardOutput.find(report), std::string::npos) << result.standardOutput;
     EXPECT_NE(result.standardOutput.find(FormatText("\nError code 0x%x in ", c.code)), std::string::npos)
         << result.standardOutput;

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "PodLib/PodFile.h"
 #include "PodLib/PodList.h"
 #include "app/RunLoop.h"
 #include "common/FormatText.h"
 #include "platform/ExitStatus.h"
+#include "tests/support/ArchiveFiles.h"
 #include "tests/support/CapturedMessages.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/Raised.h"
@@ -98,15 +98,12 @@ std::string Differences(const Snapshot& actual, const Snapshot& expected) {
 }
 
 // Every file of an archive, by the relative path it comes from ("DATABASE/AIRPORT.DBD").
-Snapshot ArchiveFiles(const fs::path& path) {
-  PodFile archive;
-  archive.Open(path.string());
+Snapshot ArchiveFilesByPath(const fs::path& path) {
   Snapshot files;
-  for (int i = 0; i < archive.GetCount(); ++i) {
-    const PodEntry entry = archive.GetEntry(i);
-    std::string name(entry.GetName());
-    for (char& c : name) c = c == '\\' ? '/' : c;
-    files[name] = Bytes(entry.GetData(), entry.GetData() + entry.GetSize());
+  for (auto& [name, bytes] : ArchiveFiles(path)) {
+    std::string relative = name;
+    for (char& c : relative) c = c == '\\' ? '/' : c;
+    files[relative] = std::move(bytes);
   }
   return files;
 }
@@ -198,7 +195,8 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
       // Another DEX of the same database, so that this merge's archive differs from the last.
       ResetWork();
       StillPlatform os;
-      std::vector<std::string> arguments = {"-S", (Work() / "DEX" / std::string(kAirportShortRecordsDex)).string()};
+      std::vector<std::string> arguments = {"-S",
+                                            (Work() / "DEX" / std::string(kAirportShortRecordsDex)).string()};
       if (GetParam().keepFiles) arguments.insert(arguments.begin(), "-K");
       std::string report;
       ASSERT_EQ(Run(os, arguments, &report), 0) << report;
@@ -218,7 +216,7 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
     ASSERT_NE(newArchive_, before_.at(pod));
     // The backup is the archive from before the first merge, whichever merge this is.
     ASSERT_EQ(reference_.at(zel), GetParam().mergedBefore ? before_.at(zel) : before_.at(pod));
-    newFiles_ = ArchiveFiles(Work() / pod);
+    newFiles_ = ArchiveFilesByPath(Work() / pod);
   }
 
   // Checks what a failed or disturbed run left under the simulator directory.
@@ -235,7 +233,8 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
         // A temporary whose removal failed too: only a persistent fault fails the cleanup.
         EXPECT_TRUE(persistent);
       } else if (name == pod) {
-        EXPECT_TRUE(unchanged || bytes == newArchive_) << "a .POD that is neither the old nor the new archive";
+        EXPECT_TRUE(unchanged || bytes == newArchive_)
+            << "a .POD that is neither the old nor the new archive";
         const std::string path = (Work() / name).string();
         EXPECT_EQ(RaisedCode([&] { PodFile().Open(path); }), 0u);
       } else if (name == tmp) {

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "PodLib/PodFile.h"
+#include "tests/support/ArchiveFiles.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
@@ -68,18 +68,6 @@ int CountLines(const std::string& output, std::string_view prefix) {
   return count;
 }
 
-// Every file of an archive, by name, as the archive reader returns it.
-std::map<std::string, Bytes> ArchiveContents(const fs::path& path) {
-  PodFile archive;
-  archive.Open(path.string());
-  std::map<std::string, Bytes> files;
-  for (int i = 0; i < archive.GetCount(); ++i) {
-    const PodEntry entry = archive.GetEntry(i);
-    files[std::string(entry.GetName())] = Bytes(entry.GetData(), entry.GetData() + entry.GetSize());
-  }
-  return files;
-}
-
 // The keys (field 0, a text at offset 4) of a database file's records, in file order.
 std::vector<std::string> KeysOf(const Bytes& database) {
   const auto load = [&](std::size_t offset) {
@@ -130,7 +118,7 @@ TEST(MergeTest, FirstAndSecondMergeReplaceTheArchiveAndKeepTheFirstBackup) {
   EXPECT_EQ(CountLines(first.standardOutput, "Replacing record "), static_cast<int>(dex.replacedKeys.size()));
   EXPECT_EQ(CountLines(first.standardOutput, "Deleting record "), static_cast<int>(dex.deletedKeys.size()));
 
-  const std::map<std::string, Bytes> archive = ArchiveContents(sim.System("AIRPORT.POD"));
+  const std::map<std::string, Bytes> archive = ArchiveFiles(sim.System("AIRPORT.POD"));
   ASSERT_TRUE(archive.contains("DATABASE\\AIRPORT.DBD"));
   ASSERT_TRUE(archive.contains("DATABASE\\AIRPORT.DBT"));
   for (const char* index : kAirportIndexFiles)
@@ -148,14 +136,14 @@ TEST(MergeTest, FirstAndSecondMergeReplaceTheArchiveAndKeepTheFirstBackup) {
   EXPECT_EQ(CountLines(second.standardOutput, "Adding record "), 0);
   EXPECT_EQ(ReadFileBytes(sim.System("AIRPORT.ZEL")), original);
   EXPECT_FALSE(fs::exists(sim.System("AIRPORT.TMP")));
-  ExpectMergedKeys(KeysOf(ArchiveContents(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD")), dex);
+  ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD")), dex);
 }
 
 TEST(MergeTest, KeepFilesLeavesTheCompleteDatabaseLoose) {
   const Installation sim;
   const ToolResult result = sim.Run({"-K", sim.Dex("AIRPORT.DEX")});
   ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
-  const std::map<std::string, Bytes> archive = ArchiveContents(sim.System("AIRPORT.POD"));
+  const std::map<std::string, Bytes> archive = ArchiveFiles(sim.System("AIRPORT.POD"));
   for (const std::string name : {"AIRPORT.DBD", "AIRPORT.DBT", "AIRPORT.DBI", "APRTCTRY.DBI", "APRTFAA.DBI",
                                  "APRTNAME.DBI", "APRTGLOB.DBI", "APRTSTAT.DBI", "APRTICAO.DBI"}) {
     SCOPED_TRACE(name);
@@ -177,7 +165,7 @@ TEST(MergeTest, ASecondDexForTheSameDatabaseMergesIntoTheFirstOnesResult) {
     EXPECT_EQ(CountLines(result.standardOutput, "Backing up "), 1);
     EXPECT_EQ(CountLines(result.standardOutput, "Database merge successful!"), 2);
     const std::vector<std::string> keys =
-        KeysOf(ArchiveContents(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD"));
+        KeysOf(ArchiveFiles(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD"));
     const int original = sim.Sample().Archive("AIRPORT").recordCount;
     EXPECT_EQ(static_cast<int>(keys.size()), first.recordsAfterMerge + second.recordsAfterMerge - original);
     for (const SampleDex* dex : {&first, &second}) {
@@ -198,7 +186,7 @@ TEST(MergeTest, RoutesHaveNoIndexStep) {
                                       "Backing up " + sim.Prefix() + "SYSTEM\\ATSROUTE.POD to " +
                                           sim.Prefix() + "SYSTEM\\ATSROUTE.ZEL",
                                       "Database merge successful!"}));
-  const std::map<std::string, Bytes> archive = ArchiveContents(sim.System("ATSROUTE.POD"));
+  const std::map<std::string, Bytes> archive = ArchiveFiles(sim.System("ATSROUTE.POD"));
   EXPECT_EQ(archive.size(), 2u);
   ExpectMergedKeys(KeysOf(archive.at("DATABASE\\ATSROUTE.DBD")), sim.Sample().Dex("ATSROUTE.DEX"));
 }
@@ -219,7 +207,7 @@ TEST(MergeTest, LowerCaseDatabaseNamesAndFileNamesWork) {
     names.push_back(entry.path().filename().string());
   EXPECT_NE(std::find(names.begin(), names.end(), "COMM.ZEL"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "comm.pod"), names.end());
-  const std::map<std::string, Bytes> archive = ArchiveContents(system / "COMM.POD");
+  const std::map<std::string, Bytes> archive = ArchiveFiles(system / "COMM.POD");
   EXPECT_TRUE(archive.contains("DATABASE\\COMMGLOB.DBI"));
   ExpectMergedKeys(KeysOf(archive.at("DATABASE\\COMM.DBD")), sim.Sample().Dex(kCommLowerCaseDex));
 }
@@ -243,7 +231,7 @@ TEST(MergeTest, AFailedIndexStepLeavesTheArchiveAndTheNextRunMergesIntoTheLooseS
   const ToolResult rerun = sim.Run({sim.Dex("AIRPORT.DEX")});
   ASSERT_EQ(rerun.exitStatus, 0) << rerun.standardOutput;
   EXPECT_EQ(CountLines(rerun.standardOutput, "Adding record "), 0);  // found by key in the loose database
-  ExpectMergedKeys(KeysOf(ArchiveContents(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD")),
+  ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD")),
                    sim.Sample().Dex("AIRPORT.DEX"));
   EXPECT_EQ(ReadFileBytes(sim.System("AIRPORT.ZEL")), original);
 }
@@ -259,7 +247,7 @@ TEST(MergeTest, AllConversionsOnAVantra1RunwayDex) {
   EXPECT_EQ(lines[1], "Checking runway DB for mismatches, may take a while...");
   EXPECT_EQ(CountLines(result.standardOutput, "Replacing runway key "), dex.runwayKeyChanges);
   EXPECT_EQ(CountLines(result.standardOutput, "Saved " + dex.path.string() + " with new record keys"), 1);
-  ExpectMergedKeys(KeysOf(ArchiveContents(sim.System("RUNWAY.POD")).at("DATABASE\\RUNWAY.DBD")), dex);
+  ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("RUNWAY.POD")).at("DATABASE\\RUNWAY.DBD")), dex);
 }
 
 TEST(MergeTest, ADatabaseOutsideTheKnownEightStaysLooseInDatabase) {
