@@ -108,8 +108,6 @@ Snapshot ArchiveFilesByPath(const fs::path& path) {
   return files;
 }
 
-bool EndsWith(const std::string& text, std::string_view suffix) { return text.ends_with(suffix); }
-
 // One kind of operation to fail, with the code a real failure of that kind would give.
 struct FaultKind {
   const char* what;
@@ -229,7 +227,7 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
       SCOPED_TRACE(name);
       const auto old = before_.find(name);
       const bool unchanged = old != before_.end() && old->second == bytes;
-      if (EndsWith(name, ".NEW")) {
+      if (name.ends_with(".NEW")) {
         // A temporary whose removal failed too: only a persistent fault fails the cleanup.
         EXPECT_TRUE(persistent);
       } else if (name == pod) {
