@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,36 +37,23 @@ using Snapshot = std::map<std::string, Bytes>;
 constexpr std::int32_t kFixedTime = 1'700'000'000;
 
 // A FaultyPlatform whose clock stands still and whose files all carry the same time stamp,
-// so that two runs over the same files write the same bytes.
+// so that two runs over the same files write the same bytes. It names the simulator directory
+// itself, on every platform, so no run reads or stores the user's setting.
 class StillPlatform final : public FaultyPlatform {
  public:
+  explicit StillPlatform(std::string simulatorDirectory) : simulatorDirectory_(std::move(simulatorDirectory)) {}
+  std::string ExplicitSimulatorDirectory() override { return simulatorDirectory_; }
+  std::string StoredSimulatorDirectory() override { return {}; }
+  std::string AskForSimulatorDirectory() override { return {}; }
   std::int64_t NowUtc() override { return kFixedTime; }
   platform::Status MapReadOnly(const std::string& path, platform::FileView& view) override {
     const platform::Status status = FaultyPlatform::MapReadOnly(path, view);
     if (status == platform::kOk) view.lastWriteTime = kFixedTime;
     return status;
   }
-};
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
 
  private:
-  const char* name_;
-  std::optional<std::string> old_;
+  std::string simulatorDirectory_;
 };
 
 Snapshot Take(const fs::path& simulator) {
@@ -152,9 +138,9 @@ constexpr const char* kStem = "AIRPORT";
 
 // The merge flushes every file it writes to stable storage, some twenty per run; on a memory
 // file system that costs nothing, which keeps the several hundred runs below to seconds.
-std::string FastScratchDirectory() {
+fs::path FastScratchDirectory() {
   if (fs::is_directory("/dev/shm")) return "/dev/shm";
-  return fs::temp_directory_path().string();
+  return fs::temp_directory_path();
 }
 
 class FaultInjectionTest : public testing::TestWithParam<Scenario> {
@@ -186,13 +172,10 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
 
   void SetUp() override {
     SampleInstallation::Make(Pristine());
-    // The simulator directory is always the working copy; DEX paths point into it too.
-    directory_.emplace("VANTRA2_DIR", Work().string());
-    config_.emplace("XDG_CONFIG_HOME", (box_.Path() / "config").string());
     if (GetParam().mergedBefore) {
       // Another DEX of the same database, so that this merge's archive differs from the last.
       ResetWork();
-      StillPlatform os;
+      StillPlatform os(Work().string());
       std::vector<std::string> arguments = {"-S",
                                             (Work() / "DEX" / std::string(kAirportShortRecordsDex)).string()};
       if (GetParam().keepFiles) arguments.insert(arguments.begin(), "-K");
@@ -203,7 +186,7 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
     }
     before_ = Take(Pristine());
     ResetWork();
-    StillPlatform os;
+    StillPlatform os(Work().string());
     std::string report;
     ASSERT_EQ(Run(os, &report), 0) << report;
     reference_ = Take(Work());
@@ -266,17 +249,14 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
     const fs::path tmp = Work() / "SYSTEM" / (std::string(kStem) + ".TMP");
     // The failed final move leaves the new archive under .TMP; the user moves it into place.
     if (!fs::exists(pod)) fs::rename(tmp, pod);
-    StillPlatform os;
+    StillPlatform os(Work().string());
     std::string report;
     ASSERT_EQ(Run(os, &report), 0) << report;
     const Snapshot after = Take(Work());
     EXPECT_TRUE(after == reference_) << "after the rerun:" << Differences(after, reference_);
   }
 
-  ScopedVariable scratch_{"TMPDIR", FastScratchDirectory()};  // before box_, which it places
-  TempDir box_;
-  std::optional<ScopedVariable> directory_;
-  std::optional<ScopedVariable> config_;
+  TempDir box_{FastScratchDirectory()};
   Snapshot before_;     // the installation before the disturbed merge
   Snapshot reference_;  // the installation after an undisturbed merge
   Bytes newArchive_;    // the archive that an undisturbed merge puts in place
@@ -294,7 +274,7 @@ TEST_P(FaultInjectionTest, EveryFailedOperationLeavesWholeFilesAndARerunComplete
       for (int k = 1;; ++k) {
         SCOPED_TRACE(testing::Message() << kind.what << " call " << k << (persistent ? " onwards" : " only"));
         ResetWork();
-        StillPlatform os;
+        StillPlatform os(Work().string());
         os.FailAt(k, kind.code, persistent, kind.mask);
         std::string report;
         const int status = Run(os, &report);

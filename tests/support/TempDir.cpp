@@ -7,9 +7,8 @@
 #include <iterator>
 #include <random>
 
-TempDir::TempDir() {
+TempDir::TempDir(const std::filesystem::path& base) {
   std::random_device random;
-  const auto base = std::filesystem::temp_directory_path();
   for (;;) {
     path_ = base / ("kalvoreth-test-" + std::to_string(random()));
     if (std::filesystem::create_directory(path_)) break;
