@@ -5,16 +5,12 @@
 #include "PodLib/FileImage.h"
 #include "PodLib/PodList.h"
 #include "platform/Platform.h"
+#include "tests/PodLib/PodFixtures.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/Raised.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-std::string Text(const FileImage& image) {
-  return image.Data() == nullptr ? std::string()
-                                 : std::string(reinterpret_cast<const char*>(image.Data()), image.Length());
-}
 
 std::string UpperAscii(std::string text) {
   for (char& c : text)
@@ -39,7 +35,7 @@ TEST_F(FileImageTest, NamesAFileUnderTheSimulatorDirectoryByItsRelativeUpperCase
   FileImage image;
   EXPECT_EQ(image.Open(GetSimulatorDirectory() + "database\\Airport.DBD"), 0);
   EXPECT_EQ(image.GetName(), "DATABASE\\AIRPORT.DBD");
-  EXPECT_EQ(Text(image), "loose bytes");
+  EXPECT_EQ(ImageText(image), "loose bytes");
 }
 
 TEST_F(FileImageTest, NamesAFileElsewhereByItsWholeUpperCasePath) {
@@ -48,7 +44,7 @@ TEST_F(FileImageTest, NamesAFileElsewhereByItsWholeUpperCasePath) {
   FileImage image;
   image.Open(path);
   EXPECT_EQ(image.GetName(), UpperAscii(path));
-  EXPECT_EQ(Text(image), "dex bytes");
+  EXPECT_EQ(ImageText(image), "dex bytes");
 }
 
 TEST_F(FileImageTest, CloseKeepsTheNameAndTimeStamp) {
@@ -85,7 +81,7 @@ TEST_F(FileImageTest, CopiesShareTheLooseFilesMapping) {
     original.Close();
     EXPECT_EQ(os.Unmaps(), 0);
   }
-  EXPECT_EQ(Text(copy), "kept alive");
+  EXPECT_EQ(ImageText(copy), "kept alive");
   EXPECT_EQ(copy.GetName(), "A.DBD");
   copy.Close();
   EXPECT_EQ(os.Unmaps(), 1);
@@ -98,7 +94,7 @@ TEST_F(FileImageTest, AttachPointsAtBytesOwnedElsewhere) {
   image.Open(simulator_.Write("LOOSE.DBD", "loose"));
   image.Close();
   image.Attach(reinterpret_cast<const std::byte*>(bytes.data()), 6, "DATABASE\\X.DBD", -7);
-  EXPECT_EQ(Text(image), "inside");
+  EXPECT_EQ(ImageText(image), "inside");
   EXPECT_EQ(image.GetName(), "DATABASE\\X.DBD");
   EXPECT_EQ(image.TimeStamp(), -7);
   image.Close();

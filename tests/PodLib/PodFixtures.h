@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PodLib/FileImage.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/TempDir.h"
 
@@ -63,4 +64,10 @@ inline Bytes Pod3Archive(const std::vector<FixtureFile>& files) {
   for (const FixtureFile& file : files) out.Raw(file.content);
   fixture::AppendDirectoryAndNames(out, files, 288);
   return out.Get();
+}
+
+// Returns the image's bytes as text; "" when it holds none.
+inline std::string ImageText(const FileImage& image) {
+  return image.Data() == nullptr ? std::string()
+                                 : std::string(reinterpret_cast<const char*>(image.Data()), image.Length());
 }

@@ -17,11 +17,6 @@
 
 namespace {
 
-std::string Text(const FileImage& image) {
-  return image.Data() == nullptr ? std::string()
-                                 : std::string(reinterpret_cast<const char*>(image.Data()), image.Length());
-}
-
 std::string LowerAscii(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -103,7 +98,7 @@ TEST_F(PodListTest, FindFilePrefersTheLooseFileThenArchivesInOpeningOrder) {
     SCOPED_TRACE(lookup.name);
     FileImage image;
     EXPECT_EQ(FindFile(lookup.name, image, lookup.source), 0);
-    EXPECT_EQ(Text(image), lookup.content);
+    EXPECT_EQ(ImageText(image), lookup.content);
     EXPECT_EQ(image.GetName(), lookup.imageName);
     if (lookup.timeStamp) {
       EXPECT_EQ(image.TimeStamp(), *lookup.timeStamp);
@@ -124,7 +119,7 @@ TEST_F(PodListTest, FindFileRaisesFileNotFoundWithTheNameAsGiven) {
   EXPECT_EQ(RaisedCode([&] { FindFile("DATABASE\\ONLY2.DBI", image, FileSource::kLooseOrArchive); }),
             platform::kErrorFileNotFound);
   FindFile("DATABASE\\AIRPORT.DBD", image, FileSource::kLooseOrArchive);  // loose files are still found
-  EXPECT_EQ(Text(image), "loose airport");
+  EXPECT_EQ(ImageText(image), "loose airport");
 }
 
 TEST_F(PodListTest, OpenPodOpensAnArchiveOnceWhateverTheCase) {
@@ -141,7 +136,7 @@ TEST_F(PodListTest, OpenPodOpensAnArchiveOnceWhateverTheCase) {
   EXPECT_EQ(os.Calls(FaultyPlatform::kMap), 2);
   FileImage image;
   FindFile("DATABASE\\SHARED.DBT", image, FileSource::kLooseOrArchive);
-  EXPECT_EQ(Text(image), "second shared");
+  EXPECT_EQ(ImageText(image), "second shared");
   CloseAllPods();  // the archives unmap through `os`, which goes first
 }
 
@@ -155,7 +150,7 @@ TEST_F(PodListTest, OpenPodPassesErrorsThroughAndAddsNothing) {
   EXPECT_EQ(RaisedCode([] { OpenPod("SYSTEM\\OTHER.POD"); }), errors::kInvalidSignature);
   FileImage image;
   FindFile("DATABASE\\SHARED.DBT", image, FileSource::kArchivesOnly);
-  EXPECT_EQ(Text(image), "first shared");
+  EXPECT_EQ(ImageText(image), "first shared");
 }
 
 TEST_F(PodListTest, ExtractFileWritesTheArchivedBytesBesideNothingElse) {
