@@ -12,8 +12,8 @@
 
 // The switches a command accepts and how many operands it takes.
 struct ArgumentRules {
-  std::vector<std::string_view> flags;    // switches that stand alone, e.g. "--json"
-  std::vector<std::string_view> options;  // switches followed by a value, e.g. "--out"
+  std::vector<std::string_view> flags = {};    // switches that stand alone, e.g. "--json"
+  std::vector<std::string_view> options = {};  // switches followed by a value, e.g. "--out"
   std::size_t minOperands = 0;
   std::size_t maxOperands = static_cast<std::size_t>(-1);
 };

@@ -25,6 +25,12 @@ struct Command {
 
 // In the order of the usage text.
 const std::vector<Command> kCommands = {
+    {"status", "[--json]", "show each database's archive, backup, loose files and leftovers",
+     "One row per database: its archive (size, time, records), the backup that kalvoreth made\n"
+     "before the first merge, the loose files in DATABASE that shadow the archive, and a .TMP\n"
+     "left by an interrupted run; then notes on whatever needs attention. --json prints the\n"
+     "same facts as one JSON document.\n",
+     &RunStatus},
 };
 
 void PrintUsage(std::FILE* stream) {

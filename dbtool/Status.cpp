@@ -1,0 +1,161 @@
+// kalvoreth-db status: what the installation holds of each database, and what needs attention.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PodLib/PodList.h"
+#include "common/FormatText.h"
+#include "dbtool/CommandArguments.h"
+#include "dbtool/Commands.h"
+#include "dbtool/DatabaseState.h"
+#include "dbtool/Installation.h"
+#include "dbtool/IsoTime.h"
+#include "dbtool/JsonWriter.h"
+#include "dbtool/NumberText.h"
+
+namespace {
+
+std::string TimeText(const FileFacts& file) { return file.lastWriteTime ? IsoTime(*file.lastWriteTime) : "unknown"; }
+
+// Returns the plain-language notes on whatever needs attention in `state`.
+std::vector<std::string> Notes(const DatabaseState& state) {
+  std::vector<std::string> notes;
+  const char* stem = state.database->stem;
+  const std::string archive = state.ArchivePath();
+  const std::string restore =
+      state.backup ? FormatText(" 'kalvoreth-db restore %s' puts the backup back.", stem) : std::string();
+  if (!state.archive) {
+    notes.push_back(FormatText("%s is missing: kalvoreth cannot run until it is back.%s", archive.c_str(),
+                               restore.c_str()));
+    if (state.leftover)
+      notes.push_back(FormatText("%s may hold the new archive of an interrupted run.", state.LeftoverPath().c_str()));
+  } else if (!state.archiveProblem.empty()) {
+    notes.push_back(FormatText("%s cannot be read: %s", archive.c_str(), state.archiveProblem.c_str()));
+  }
+  const std::string databasePath = FormatText("DATABASE\\%s.DBD", stem);
+  for (const FileFacts& file : state.loose) {
+    if (file.path != databasePath || !state.archive || !file.lastWriteTime || !state.archive->lastWriteTime) continue;
+    if (*file.lastWriteTime > *state.archive->lastWriteTime)
+      notes.push_back(FormatText("%s is newer than %s: a merge stopped before packing. The next merge of %s packs it.%s",
+                                 file.path.c_str(), archive.c_str(), stem, restore.c_str()));
+  }
+  if (state.leftover && state.archive)
+    notes.push_back(FormatText("%s was left by an interrupted run; the next merge of %s overwrites it.",
+                               state.LeftoverPath().c_str(), stem));
+  return notes;
+}
+
+void PrintTable(const std::vector<DatabaseState>& states) {
+  std::printf("Simulator directory: %s\n\n", GetSimulatorDirectory().c_str());
+  std::printf("%-9s %13s  %-19s %9s  %-19s  %5s  %s\n", "DATABASE", "ARCHIVE BYTES", "ARCHIVE TIME", "RECORDS",
+              "BACKUP", "LOOSE", "LEFTOVER");
+  for (const DatabaseState& state : states) {
+    const std::string size = state.archive ? WithThousands(static_cast<std::int64_t>(state.archive->size)) : "missing";
+    const std::string time = state.archive ? TimeText(*state.archive) : "-";
+    const std::string records = state.records ? WithThousands(*state.records) : "-";
+    const std::string backup = state.backup ? TimeText(*state.backup) : "none";
+    const std::string loose = state.loose.empty() ? "-" : std::to_string(state.loose.size());
+    const std::string leftover = state.leftover ? state.leftover->path : "-";
+    std::printf("%-9s %13s  %-19s %9s  %-19s  %5s  %s\n", state.database->stem, size.c_str(), time.c_str(),
+                records.c_str(), backup.c_str(), loose.c_str(), leftover.c_str());
+  }
+
+  bool anyLoose = false;
+  for (const DatabaseState& state : states) {
+    if (state.loose.empty()) continue;
+    if (!anyLoose) std::printf("\nLoose files in DATABASE, which shadow their archive's copies:\n");
+    anyLoose = true;
+    std::printf("  %-9s", state.database->stem);
+    for (const FileFacts& file : state.loose) std::printf(" %s", file.path.c_str());
+    std::printf("\n");
+  }
+
+  bool anyNote = false;
+  for (const DatabaseState& state : states) {
+    for (const std::string& note : Notes(state)) {
+      if (!anyNote) std::printf("\nNeeds attention:\n");
+      anyNote = true;
+      std::printf("  - %s\n", note.c_str());
+    }
+  }
+}
+
+void WriteFile(JsonWriter& json, const std::optional<FileFacts>& file, bool withSize) {
+  if (!file) {
+    json.Null();
+    return;
+  }
+  json.BeginObject();
+  json.Key("path");
+  json.String(file->path);
+  if (withSize) {
+    json.Key("size");
+    json.Number(static_cast<std::int64_t>(file->size));
+  }
+  json.Key("time");
+  if (file->lastWriteTime) {
+    json.String(IsoTime(*file->lastWriteTime));
+  } else {
+    json.Null();
+  }
+  json.EndObject();
+}
+
+void PrintJson(const std::vector<DatabaseState>& states) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("simulatorDirectory");
+  json.String(GetSimulatorDirectory());
+  json.Key("databases");
+  json.BeginArray();
+  for (const DatabaseState& state : states) {
+    json.BeginObject();
+    json.Key("database");
+    json.String(state.database->stem);
+    json.Key("archive");
+    WriteFile(json, state.archive, true);
+    json.Key("records");
+    if (state.records) {
+      json.Number(std::int64_t{*state.records});
+    } else {
+      json.Null();
+    }
+    json.Key("backup");
+    WriteFile(json, state.backup, false);
+    json.Key("loose");
+    json.BeginArray();
+    for (const FileFacts& file : state.loose) json.String(file.path);
+    json.EndArray();
+    json.Key("leftover");
+    if (state.leftover) {
+      json.String(state.leftover->path);
+    } else {
+      json.Null();
+    }
+    json.Key("notes");
+    json.BeginArray();
+    for (const std::string& note : Notes(state)) json.String(note);
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  std::fputs(json.TakeText().c_str(), stdout);
+}
+
+}  // namespace
+
+int RunStatus(const CommandContext& context) {
+  const std::optional<CommandArguments> arguments =
+      CommandArguments::Parse(context, {.flags = {"--json"}, .maxOperands = 0});
+  if (!arguments) return kUsageStatus;
+  FindInstallation(context);
+  std::vector<DatabaseState> states;
+  for (const KnownDatabase& database : KnownDatabases()) states.push_back(DatabaseState::Inspect(database, context.os));
+  if (arguments->Has("--json")) {
+    PrintJson(states);
+  } else {
+    PrintTable(states);
+  }
+  return kSuccessStatus;
+}
