@@ -27,5 +27,6 @@ inline constexpr std::uint32_t kInvalidDatabaseName = 0x2000d;
 
 // The merge pipeline.
 inline constexpr std::uint32_t kDatabaseNotDirectory = 0x30001;
+inline constexpr std::uint32_t kNoBackup = 0x30002;
 
 }  // namespace errors
