@@ -209,21 +209,22 @@ class FaultyPlatform : public platform::Platform {
     return fail ? status_ : platform::kOk;
   }
 
+  bool SameName(const std::string& left, const std::string& right) {
+    return real_.ToUpper(left) == real_.ToUpper(right);
+  }
   bool Holds(const WrittenFile& file, const std::string& path) {
-    const std::string key = real_.ToUpper(path);
     return std::any_of(file.names.begin(), file.names.end(),
-                       [&](const std::string& name) { return real_.ToUpper(name) == key; });
+                       [&](const std::string& name) { return SameName(name, path); });
   }
   // Drops `path` from the names of the written files: it names another file or none now.
   void Forget(const std::string& path) {
-    for (const std::shared_ptr<WrittenFile>& file : written_) {
-      std::erase_if(file->names, [&](const std::string& name) { return real_.ToUpper(name) == real_.ToUpper(path); });
-    }
+    for (const std::shared_ptr<WrittenFile>& file : written_)
+      std::erase_if(file->names, [&](const std::string& name) { return SameName(name, path); });
   }
   void Rename(const std::string& from, const std::string& to) {
     for (const std::shared_ptr<WrittenFile>& file : written_) {
       if (!Holds(*file, from)) continue;
-      std::erase_if(file->names, [&](const std::string& name) { return real_.ToUpper(name) == real_.ToUpper(from); });
+      std::erase_if(file->names, [&](const std::string& name) { return SameName(name, from); });
       file->names.push_back(to);
     }
   }
@@ -236,7 +237,7 @@ class FaultyPlatform : public platform::Platform {
       real_.Unmap(view);
     }
     platform::WriteHandle file = platform::kNoFile;
-    if (real_.CreateForWriting(path, file) != platform::kOk) return;
+    if (!real_.Exists(path) || real_.CreateForWriting(path, file) != platform::kOk) return;
     static_cast<void>(real_.WriteAll(file, kept));
     static_cast<void>(real_.Close(file));
   }
