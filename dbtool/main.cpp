@@ -31,6 +31,14 @@ const std::vector<Command> kCommands = {
      "left by an interrupted run; then notes on whatever needs attention. --json prints the\n"
      "same facts as one JSON document.\n",
      &RunStatus},
+    {"restore", "(STEM... | --all)", "put back the archives from before the first merge",
+     "For each database named (AIRPORT, COMM, ILS, NAVAID, RUNWAY, ATSROUTE, OBSTRUCT or\n"
+     "WAYPOINT, in any case), or for every database with --all: removes its loose files from\n"
+     "DATABASE and a .TMP left by an interrupted run, then moves the backup SYSTEM\\<STEM>.ZEL\n"
+     "over SYSTEM\\<STEM>.POD in one step. The backup is used up: the next merge makes a new\n"
+     "one. A named database without a backup stops the command before anything changes; with\n"
+     "--all, databases that were never merged are skipped.\n",
+     &RunRestore},
 };
 
 void PrintUsage(std::FILE* stream) {

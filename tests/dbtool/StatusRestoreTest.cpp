@@ -1,0 +1,109 @@
+// kalvoreth-db status and restore through the binaries, on the sample installation.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/support/RunTool.h"
+#include "tests/support/TempDir.h"
+#include "tools/SampleInstallation.h"
+
+namespace {
+
+class StatusRestoreTest : public testing::Test {
+ protected:
+  StatusRestoreTest() : sample_(SampleInstallation::Make(box_.Path() / "sim")) {}
+
+  ToolResult Run(const char* program, std::vector<std::string> arguments) const {
+    ToolRun run;
+    run.arguments = std::move(arguments);
+    run.workingDirectory = box_.Path().string();
+    run.environment["XDG_CONFIG_HOME"] = box_ / "config";
+    run.simulatorDirectory = sample_.Directory().string();
+    return RunTool(program, run);
+  }
+  ToolResult Merge(std::vector<std::string> switches) const {
+    for (const SampleArchive& archive : sample_.Archives())
+      switches.push_back(sample_.Dex(archive.stem + ".DEX").path.string());
+    return Run(KALVORETH_BINARY, switches);
+  }
+  // Returns the `key` member of each database object of status --json, in order.
+  std::vector<std::string> StatusMembers(const std::string& key) const {
+    const ToolResult status = Run(KALVORETH_DB_BINARY, {"status", "--json"});
+    EXPECT_EQ(status.exitStatus, 0) << status.standardOutput;
+    std::vector<std::string> values;
+    const std::regex member("\n      \"" + key + "\": (null|\\{[^}]*\\}|\\[[^\\]]*\\]|[^,\n]*)");
+    for (std::sregex_iterator it(status.standardOutput.begin(), status.standardOutput.end(), member), end;
+         it != end; ++it)
+      values.push_back((*it)[1]);
+    EXPECT_EQ(values.size(), 8u) << status.standardOutput;
+    return values;
+  }
+  std::filesystem::path Simulator(const char* folder) const { return sample_.Directory() / folder; }
+
+  TempDir box_;
+  SampleInstallation sample_;
+};
+
+TEST_F(StatusRestoreTest, RestoreAllAfterTwoMergesGivesBackTheOriginalArchives) {
+  const std::map<std::string, Bytes> original = FilesUnder(Simulator("SYSTEM"));
+  ASSERT_EQ(Merge({}).exitStatus, 0);
+  ASSERT_EQ(Merge({"-K"}).exitStatus, 0);
+
+  const std::vector<std::string> backups = StatusMembers("backup");
+  const std::vector<std::string> loose = StatusMembers("loose");
+  for (std::size_t i = 0; i < sample_.Archives().size(); ++i) {
+    const std::string& stem = sample_.Archives()[i].stem;
+    SCOPED_TRACE(stem);
+    EXPECT_NE(backups[i].find("\"SYSTEM\\\\" + stem + ".ZEL\""), std::string::npos) << backups[i];
+    EXPECT_NE(loose[i].find("\"DATABASE\\\\" + stem + ".DBD\""), std::string::npos) << loose[i];
+  }
+  const ToolResult table = Run(KALVORETH_DB_BINARY, {"status"});
+  EXPECT_NE(table.standardOutput.find("Loose files in DATABASE, which shadow their archive's copies:"),
+            std::string::npos)
+      << table.standardOutput;
+
+  const ToolResult restore = Run(KALVORETH_DB_BINARY, {"restore", "--all"});
+  ASSERT_EQ(restore.exitStatus, 0) << restore.standardOutput;
+  EXPECT_NE(restore.standardOutput.find("Removing DATABASE\\WAYPOINT.DBD\n"), std::string::npos);
+  EXPECT_NE(restore.standardOutput.find("Restoring SYSTEM\\AIRPORT.POD from SYSTEM\\AIRPORT.ZEL\n"),
+            std::string::npos)
+      << restore.standardOutput;
+  EXPECT_EQ(FilesUnder(Simulator("SYSTEM")), original);
+  EXPECT_EQ(EntriesOf(Simulator("DATABASE")), std::vector<std::string>{});
+  for (const std::string& backup : StatusMembers("backup")) EXPECT_EQ(backup, "null");
+  // Restoring used the backups up: nothing is left to restore, and that is said, not an error.
+  const ToolResult again = Run(KALVORETH_DB_BINARY, {"restore", "--all"});
+  EXPECT_EQ(again.exitStatus, 0);
+  EXPECT_NE(again.standardOutput.find("Skipping AIRPORT: never merged, no backup\n"), std::string::npos)
+      << again.standardOutput;
+}
+
+TEST_F(StatusRestoreTest, RestoreWithoutABackupChangesNothing) {
+  const std::string waypoint = sample_.Dex("WAYPOINT.DEX").path.string();
+  ASSERT_EQ(Run(KALVORETH_BINARY, {"-K", waypoint}).exitStatus, 0);
+  const std::map<std::string, Bytes> before = FilesUnder(sample_.Directory());
+
+  const ToolResult result = Run(KALVORETH_DB_BINARY, {"restore", "waypoint", "airport"});
+  EXPECT_EQ(result.exitStatus, ErrorExitStatus(0x30002));
+  const std::regex report("An error has occurred:\nNo backup of .*SYSTEM\\\\AIRPORT\\.POD\n"
+                          "Error code 0x30002 in dbtool/Restore\\.cpp, line [0-9]+\n");
+  EXPECT_TRUE(std::regex_match(result.standardOutput, report)) << result.standardOutput;
+  EXPECT_EQ(FilesUnder(sample_.Directory()), before);
+}
+
+TEST_F(StatusRestoreTest, WrongArgumentsGiveTheCommandsUsage) {
+  const std::vector<std::string> cases[] = {
+      {"restore"}, {"restore", "--all", "airport"}, {"restore", "nowhere"}, {"restore", "--force"}, {"status", "x"},
+  };
+  const std::map<std::string, Bytes> before = FilesUnder(sample_.Directory());
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.back());
+    const ToolResult result = Run(KALVORETH_DB_BINARY, arguments);
+    EXPECT_EQ(result.exitStatus, 64);
+    EXPECT_NE(result.standardError.find("usage: kalvoreth-db [--dir SIMDIR] " + arguments.front()), std::string::npos)
+        << result.standardError;
+  }
+  EXPECT_EQ(FilesUnder(sample_.Directory()), before);
+}
+
+}  // namespace
