@@ -4,3 +4,10 @@
 
 // The entry function of each command of kalvoreth-db, one file each; dbtool/main.cpp lists
 // them with their usage.
+
+// dbtool/Dump.cpp: a database or DEX file as CSV or JSON.
+int RunDump(const CommandContext& context);
+// dbtool/MakeDex.cpp: a DEX file from a CSV file.
+int RunMakeDex(const CommandContext& context);
+// dbtool/Diff.cpp: the DEX file between two versions of a database.
+int RunDiff(const CommandContext& context);
