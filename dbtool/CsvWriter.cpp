@@ -1,12 +1,16 @@
 #include "dbtool/CsvWriter.h"
 
+#include <algorithm>
 #include <utility>
 
 void CsvWriter::Cell(std::string_view text) {
   if (cellsInRow_ > 0) text_ += ',';
   ++cellsInRow_;
   lastCellEmpty_ = text.empty();
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // A loop over the four characters: find_first_of costs one search of the set per byte.
+  const bool plain = std::none_of(text.begin(), text.end(),
+                                  [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  if (plain) {
     text_ += text;
     return;
   }

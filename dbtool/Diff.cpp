@@ -42,6 +42,7 @@ struct KeyGroups {
 
 KeyGroups GroupByKey(ZelDb& db) {
   KeyGroups groups;
+  groups.members.reserve(static_cast<std::size_t>(db.GetRecordCount()));
   for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
     const ZelDbRecord& record = std::as_const(db).GetRecord(i);
     const ZelDbRecord* first = db.FindRecord(record, 0);

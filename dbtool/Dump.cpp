@@ -16,9 +16,10 @@
 
 namespace {
 
-// Output is handed on in pieces of about this many records, so a large database is never
-// held twice in memory.
-constexpr std::int32_t kRecordsPerPiece = 4096;
+// Output is handed on in pieces of this many records, so that a large database is never held
+// twice in memory, and each piece (tens of kilobytes) stays small enough for the allocator to
+// reuse its memory rather than map fresh pages every time.
+constexpr std::int32_t kRecordsPerPiece = 512;
 
 bool IsDeletion(std::span<const std::byte> record) { return !record.empty() && record[0] == std::byte{'*'}; }
 
