@@ -22,6 +22,20 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+// Returns the whole of `text` read by std::from_chars as a `Value`, an integer or a number as
+// `noun` says; refuses anything else, and a value outside `range`.
+template <class Value>
+Value ReadWhole(std::string_view text, const CellPlace& place, const std::string& noun, const char* range) {
+  Value value{};
+  const char* const end = text.data() + text.size();
+  const std::from_chars_result result = std::from_chars(text.data(), end, value);
+  if (result.ec == std::errc::result_out_of_range && result.ptr == end)
+    Refuse(place, "the " + noun + " " + std::string(text) + " lies outside " + range);
+  if (text.empty() || result.ec != std::errc() || result.ptr != end)
+    Refuse(place, "not " + std::string(noun == "integer" ? "an " : "a ") + noun + ": " + Quoted(text));
+  return value;
+}
+
 }  // namespace
 
 FieldKind KindOf(const ZelDbTemplateEntry& field) {
@@ -63,7 +77,6 @@ std::string_view FormatField(std::span<const std::byte> record, const ZelDbTempl
 void StoreField(std::span<std::byte> record, const ZelDbTemplateEntry& field, std::string_view text,
                 const CellPlace& place) {
   std::byte* const start = record.data() + field.offset;
-  const char* const end = text.data() + text.size();
   switch (KindOf(field)) {
     case FieldKind::kText: {
       if (text.size() > static_cast<std::size_t>(field.width))
@@ -74,25 +87,11 @@ void StoreField(std::span<std::byte> record, const ZelDbTemplateEntry& field, st
       std::memcpy(start, text.data(), text.size());
       return;
     }
-    case FieldKind::kInteger: {
-      std::int32_t value = 0;
-      const std::from_chars_result result = std::from_chars(text.data(), end, value);
-      if (result.ec == std::errc::result_out_of_range && result.ptr == end)
-        Refuse(place, "the integer " + std::string(text) + " lies outside -2147483648 to 2147483647");
-      if (text.empty() || result.ec != std::errc() || result.ptr != end)
-        Refuse(place, "not an integer: " + Quoted(text));
-      StoreLeInt32(start, value);
+    case FieldKind::kInteger:
+      StoreLeInt32(start, ReadWhole<std::int32_t>(text, place, "integer", "-2147483648 to 2147483647"));
       return;
-    }
-    case FieldKind::kNumber: {
-      double value = 0;
-      const std::from_chars_result result = std::from_chars(text.data(), end, value);
-      if (result.ec == std::errc::result_out_of_range && result.ptr == end)
-        Refuse(place, "the number " + std::string(text) + " lies outside the range of a double");
-      if (text.empty() || result.ec != std::errc() || result.ptr != end)
-        Refuse(place, "not a number: " + Quoted(text));
-      StoreLeDouble(start, value);
+    case FieldKind::kNumber:
+      StoreLeDouble(start, ReadWhole<double>(text, place, "number", "the range of a double"));
       return;
-    }
   }
 }
