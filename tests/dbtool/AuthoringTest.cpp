@@ -70,6 +70,12 @@ Bytes DbdFile(const std::vector<Bytes>& records, std::uint32_t recordSize) {
   return bytes;
 }
 
+// Copies `from` over `to`. (MinGW's copy_file does not overwrite, whatever the options say.)
+void ReplaceFile(const fs::path& from, const fs::path& to) {
+  fs::remove(to);
+  fs::copy_file(from, to);
+}
+
 // A fresh sample installation in a temporary directory, and runs of both tools on it.
 class Installation {
  public:
@@ -155,7 +161,7 @@ void ExpectDiffRoundTrip(const Installation& sim, const std::string& stem) {
   EXPECT_EQ(diff.standardOutput, "");
 
   fs::remove_all(sim.Root() / "DATABASE");
-  fs::copy_file(sim.System(stem + ".ZEL"), sim.System(stem + ".POD"), fs::copy_options::overwrite_existing);
+  ReplaceFile(sim.System(stem + ".ZEL"), sim.System(stem + ".POD"));
   const ToolResult second = sim.Merge({"-K", dex});
   ASSERT_EQ(second.exitStatus, 0) << second.standardOutput;
   const RecordFile remade = SplitDbd(ReadFileBytes(sim.Database(stem + ".DBD")));
@@ -167,10 +173,18 @@ TEST(AuthoringTest, DumpThenMakeDexGivesEveryDatabasesRecords) {
   const Installation sim;
   for (const SampleArchive& archive : sim.Sample().Archives()) ExpectDumpAndMakeDexRoundTrip(sim, archive.stem);
 
-  // Standard output gets the same bytes as --out, CR LF included.
+  // Standard output gets the same text as --out. RunTool reads output as text, so on Windows
+  // the CR LF row ends arrive as LF; the file shows them.
+  const std::string file = ReadFileText(sim.Work("NAVAID.csv"));
+  EXPECT_TRUE(file.starts_with("nkey,naid,nnam,ntyp,nfrq,nlat,nlon,nelv,nrng,nmag,nctr\r\nATLUS,ATL,Atlanta,5,116.9,"))
+      << file;
   const ToolResult toOutput = sim.Db({"dump", "navaid"});
   EXPECT_EQ(toOutput.exitStatus, 0);
-  EXPECT_EQ(toOutput.standardOutput, ReadFileText(sim.Work("NAVAID.csv")));
+  const auto withoutCr = [](std::string text) {
+    std::erase(text, '\r');
+    return text;
+  };
+  EXPECT_EQ(withoutCr(toOutput.standardOutput), withoutCr(file));
 }
 
 TEST(AuthoringTest, DiffGivesTheDexThatRemakesTheNewDatabase) {
@@ -309,7 +323,7 @@ TEST(AuthoringTest, KeysThatStandTwiceAreChangedAsTheMergeFindsThem) {
     }
     ASSERT_EQ(diff.exitStatus, 0) << diff.standardOutput;
     fs::create_directories(sim.Root() / "DATABASE");
-    fs::copy_file(oldPath, sim.Database("AIRPORT.DBD"), fs::copy_options::overwrite_existing);
+    ReplaceFile(oldPath, sim.Database("AIRPORT.DBD"));
     const ToolResult merge = sim.Merge({"-K", files / "D.DEX"});
     ASSERT_EQ(merge.exitStatus, 0) << merge.standardOutput;
     EXPECT_TRUE(Sorted(SplitDbd(ReadFileBytes(sim.Database("AIRPORT.DBD"))).records) == Sorted(newRecords));
