@@ -77,7 +77,7 @@ void ZelDb::Reset() {
   sortOrder_.clear();
 }
 
-void ZelDb::Open(const FileImage& image) {
+void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
   Reset();
   fileName_ = image.GetName();
   const std::string extension = os_.ToUpper(fileName_.size() < 4 ? fileName_ : fileName_.substr(fileName_.size() - 4));
@@ -102,7 +102,9 @@ void ZelDb::Open(const FileImage& image) {
   if (IsImpossibleHeader(*header)) RAISE(errors::kInvalidHeader, "Invalid header in %s", fileName_.c_str());
   header_ = std::move(header);
 
-  if (isDex) {
+  if (!templatePath.empty()) {
+    templatePath_ = templatePath;
+  } else if (isDex) {
     const std::string name = header_->GetName();
     templatePath_ = "DATABASE\\" + name.substr(0, name.find('.')) + ".DBT";
   } else {

@@ -33,12 +33,13 @@ class ZelDb {
 
   // Releases the records, the header and the sort order; names and template stay.
   void Reset();
-  // Loads the file in `image`: the header chosen by the extension, the template it names and
+  // Loads the file in `image`: the header chosen by the extension, the template it names (or
+  // `templatePath` when given, for a file that does not lie where its name would lead) and
   // one record per header record count. Raises 0x20001 for another extension, 0x20002 for a
   // length that disagrees with the header (also an image shorter than its header), 0x2000c
   // for an impossible header, 0x2000d for a DEX naming no plain file, and what the template's
   // Load raises.
-  void Open(const FileImage& image);
+  void Open(const FileImage& image, const std::string& templatePath = "");
 
   std::int32_t GetRecordCount() const { return static_cast<std::int32_t>(records_.size() - removedCount_); }
   // Returns the record at `position`; raises 0x20003 unless 0 <= position < GetRecordCount().

@@ -34,6 +34,13 @@ inline void StoreLeInt32(std::byte* p, std::int32_t value) {
   StoreLe32(p, static_cast<std::uint32_t>(value));
 }
 
+inline void StoreLeDouble(std::byte* p, double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  StoreLe32(p, static_cast<std::uint32_t>(bits));
+  StoreLe32(p + 4, static_cast<std::uint32_t>(bits >> 32));
+}
+
 // True when [offset, offset + length) lies within `size` bytes. Cannot wrap.
 constexpr bool FitsWithin(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;

@@ -29,4 +29,16 @@ inline constexpr std::uint32_t kInvalidDatabaseName = 0x2000d;
 inline constexpr std::uint32_t kDatabaseNotDirectory = 0x30001;
 inline constexpr std::uint32_t kNoBackup = 0x30002;
 
+// kalvoreth-db: making DEX files from CSV files and from two versions of a database.
+inline constexpr std::uint32_t kCsvMalformed = 0x40101;
+inline constexpr std::uint32_t kCsvBadColumn = 0x40102;
+inline constexpr std::uint32_t kCsvCellCount = 0x40103;
+inline constexpr std::uint32_t kCsvBadValue = 0x40104;
+inline constexpr std::uint32_t kCsvNoKey = 0x40105;
+inline constexpr std::uint32_t kDeletionNotExpressible = 0x40106;
+inline constexpr std::uint32_t kRecordReadAsDeletion = 0x40107;
+inline constexpr std::uint32_t kDifferentDatabases = 0x40108;
+inline constexpr std::uint32_t kNotADatabase = 0x40109;
+inline constexpr std::uint32_t kDiffUnreachable = 0x4010a;
+
 }  // namespace errors

@@ -6,3 +6,10 @@
 // them with their usage.
 int RunStatus(const CommandContext& context);
 int RunRestore(const CommandContext& context);
+
+// dbtool/Dump.cpp: a database or DEX file as CSV or JSON.
+int RunDump(const CommandContext& context);
+// dbtool/MakeDex.cpp: a DEX file from a CSV file.
+int RunMakeDex(const CommandContext& context);
+// dbtool/Diff.cpp: the DEX file between two versions of a database.
+int RunDiff(const CommandContext& context);

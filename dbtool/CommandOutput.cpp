@@ -1,0 +1,26 @@
+#include "dbtool/CommandOutput.h"
+
+#include <span>
+
+#include "common/Raise.h"
+#include "platform/StandardOutput.h"
+
+CommandOutput::CommandOutput(const std::optional<std::string>& path, platform::Platform& os) : os_(os) {
+  if (!path) return;
+  file_.emplace(os_);
+  if (const platform::Status status = file_->Create(*path); status != platform::kOk)
+    RAISE(status, "Unable to open file %s", path->c_str());
+}
+
+void CommandOutput::Write(std::string_view text) {
+  const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(text.data()), text.size());
+  if (file_) {
+    file_->Write(bytes);
+  } else if (const platform::Status status = platform::WriteStandardOutput(bytes); status != platform::kOk) {
+    RAISE(status, "Unable to write to standard output");
+  }
+}
+
+void CommandOutput::Finish() {
+  if (file_) file_->Commit();
+}

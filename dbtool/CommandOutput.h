@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PodLib/OutputFile.h"
+#include "platform/Platform.h"
+
+// Where a command's document goes as it is made: standard output, or the file named by
+// --out, written through an OutputFile so that the file appears only when whole.
+class CommandOutput {
+ public:
+  // Creates the output file when `path` is given. Raises "Unable to open file %s" with the
+  // system's code when it cannot be created.
+  CommandOutput(const std::optional<std::string>& path, platform::Platform& os);
+
+  // Appends `text`. Raises "Unable to write to %s" (the file, or standard output) with the
+  // system's code.
+  void Write(std::string_view text);
+  // Puts the file in place; nothing to do for standard output. Raises as OutputFile::Commit.
+  void Finish();
+
+ private:
+  platform::Platform& os_;
+  std::optional<OutputFile> file_;  // empty for standard output
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+// A DEX file being made in memory: its records, back to back at the template's record size,
+// and the header naming their database "<STEM>.DBD" (the file name the merge looks for in
+// DATABASE, whatever name the database's own header holds).
+class DexFileBuilder {
+ public:
+  DexFileBuilder(const std::string& stem, std::int32_t recordSize);
+
+  // Appends a copy of `record`, which holds the record size of bytes.
+  void Add(std::span<const std::byte> record);
+  std::int32_t Count() const { return count_; }
+
+  // Writes the header and the records to `path` through an output file (a temporary moved
+  // into place when whole). Raises 0x2000d "Invalid database name %s in %s" for a name that
+  // does not fit the header, 0x2000c "Invalid header in %s" for records past 2^31 - 1 bytes,
+  // "Unable to open file %s" and "Unable to write to %s" with the system's code.
+  void Write(const std::string& path, platform::Platform& os) const;
+
+ private:
+  std::string databaseName_;
+  std::int32_t recordSize_;
+  std::int32_t count_ = 0;
+  std::vector<std::byte> records_;
+};

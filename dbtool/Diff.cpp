@@ -1,0 +1,176 @@
+// kalvoreth-db diff: the DEX file that turns one version of a database into another.
+//
+// Records are matched by key as the merge matches them: ZelDb::FindRecord on field 0 names, for
+// every record, the first record of the same database with its key, and so groups the records
+// by key. The merge only ever finds the first record of a key: a deletion removes it, any
+// other record replaces it, and a record is added only where the key is missing. So a key's
+// OLD records O (in file order) become NEW's records N exactly when
+//   |N| = 0: |O| deletions;
+//   |O| = 0, |N| = 1: the addition of N's record;
+//   otherwise, with |O| >= |N|: |O| - |N| deletions take the first records away; the records
+//   left but the first must be N's records but one, which replaces that first record when
+//   their bytes differ.
+// Every other case (NEW holding a key more often than OLD, or twice where OLD lacks it) no
+// merge can reach, and is refused.
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "DbLib/ZelDb.h"
+#include "DbLib/ZelDbdHeader.h"
+#include "common/Raise.h"
+#include "dbtool/CommandArguments.h"
+#include "dbtool/Commands.h"
+#include "dbtool/DatabaseSource.h"
+#include "dbtool/DexFileBuilder.h"
+#include "dbtool/Installation.h"
+
+namespace {
+
+using Record = std::span<const std::byte>;
+
+// The records of one database grouped by key, in the order each key first appears.
+struct KeyGroups {
+  std::vector<const ZelDbRecord*> firsts;                                      // per key, its first record
+  std::unordered_map<const ZelDbRecord*, std::vector<const ZelDbRecord*>> members;  // by first record, in file order
+};
+
+KeyGroups GroupByKey(ZelDb& db) {
+  KeyGroups groups;
+  groups.members.reserve(static_cast<std::size_t>(db.GetRecordCount()));
+  for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
+    const ZelDbRecord& record = std::as_const(db).GetRecord(i);
+    const ZelDbRecord* first = db.FindRecord(record, 0);
+    std::vector<const ZelDbRecord*>& members = groups.members[first];
+    if (members.empty()) groups.firsts.push_back(first);
+    members.push_back(&record);
+  }
+  return groups;
+}
+
+bool SameBytes(Record a, Record b) { return std::ranges::equal(a, b); }
+
+// Turns two versions of one database into the DEX records between them.
+class ChangeList {
+ public:
+  ChangeList(const ZelDb& oldDb, const std::string& newName, DexFileBuilder& dex)
+      : key_(oldDb.GetTemplate().GetFieldAt(0)), newName_(newName), dex_(dex) {}
+
+  // Adds the records that make `oldRecords` (one key's, in file order) into `newRecords`.
+  void Change(const std::vector<const ZelDbRecord*>& oldRecords, const std::vector<const ZelDbRecord*>& newRecords) {
+    if (newRecords.empty()) {
+      for (const ZelDbRecord* record : oldRecords) Delete(*record);
+      return;
+    }
+    if (newRecords.size() > std::max<std::size_t>(oldRecords.size(), 1))
+      RAISE(errors::kDiffUnreachable,
+            "Key %s stands %zu times in %s and %zu times in the old database: a merge never makes a second record "
+            "of a key",
+            newRecords.front()->GetFieldText(0).c_str(), newRecords.size(), newName_.c_str(), oldRecords.size());
+    if (oldRecords.empty()) {
+      Put(*newRecords.front());
+      return;
+    }
+    const std::size_t deletions = oldRecords.size() - newRecords.size();
+    for (std::size_t i = 0; i < deletions; ++i) Delete(*oldRecords[i]);
+    const ZelDbRecord& target = *oldRecords[deletions];
+    const ZelDbRecord* replacement = OneLeftOver({oldRecords.begin() + static_cast<std::ptrdiff_t>(deletions) + 1,
+                                                  oldRecords.end()},
+                                                 newRecords);
+    if (replacement == nullptr)
+      RAISE(errors::kDiffUnreachable,
+            "Key %s stands %zu times in %s with records a merge cannot reach: it changes only the first record "
+            "of a key",
+            target.GetFieldText(0).c_str(), newRecords.size(), newName_.c_str());
+    if (!SameBytes(replacement->Data(), target.Data())) Put(*replacement);
+  }
+
+ private:
+  // Returns the one record of `newRecords` left when every record of `kept` is taken out of
+  // them (as a multiset of byte strings), or null when `kept` does not fit inside them.
+  static const ZelDbRecord* OneLeftOver(std::vector<const ZelDbRecord*> kept,
+                                        std::vector<const ZelDbRecord*> newRecords) {
+    const auto less = [](const ZelDbRecord* a, const ZelDbRecord* b) {
+      return std::ranges::lexicographical_compare(a->Data(), b->Data());
+    };
+    std::ranges::sort(kept, less);
+    std::ranges::sort(newRecords, less);
+    std::vector<const ZelDbRecord*> left;
+    std::ranges::set_difference(newRecords, kept, std::back_inserter(left), less);
+    const bool keptInside = left.size() + kept.size() == newRecords.size();
+    return keptInside && left.size() == 1 ? left.front() : nullptr;
+  }
+
+  void Delete(const ZelDbRecord& oldRecord) {
+    if (key_.offset == 0 && key_.width > 0)
+      RAISE(errors::kDeletionNotExpressible,
+            "No deletion of %s can be written: the key field %s covers byte 0, where '*' marks a deletion",
+            oldRecord.GetFieldText(0).c_str(), key_.name.c_str());
+    std::vector<std::byte> deletion(oldRecord.Data().begin(), oldRecord.Data().end());
+    deletion[0] = std::byte{'*'};
+    dex_.Add(deletion);
+  }
+
+  void Put(const ZelDbRecord& newRecord) {
+    if (!newRecord.Data().empty() && newRecord.Data()[0] == std::byte{'*'})
+      RAISE(errors::kRecordReadAsDeletion, "Record %s of %s begins with '*', which marks a deletion",
+            newRecord.GetFieldText(0).c_str(), newName_.c_str());
+    dex_.Add(newRecord.Data());
+  }
+
+  const ZelDbTemplateEntry& key_;
+  const std::string& newName_;
+  DexFileBuilder& dex_;
+};
+
+// Opens `source` as a database (not a DEX) of the right record size; returns its stem.
+std::string OpenVersion(const std::string& source, ZelDb& db, platform::Platform& os) {
+  const std::string stem = OpenDatabaseSource(source, db, os);
+  if (dynamic_cast<const ZelDbdHeader*>(db.GetHeader()) == nullptr)
+    RAISE(errors::kNotADatabase, "%s is not a database (.DBD) file", db.GetFileName().c_str());
+  db.CheckRecordSize();
+  return stem;
+}
+
+}  // namespace
+
+int RunDiff(const CommandContext& context) {
+  const auto parsed =
+      CommandArguments::Parse(context, ArgumentRules{.flags = {}, .options = {"--out"}, .minOperands = 2, .maxOperands = 2});
+  if (!parsed) return kUsageStatus;
+  const std::optional<std::string> out = parsed->Value("--out");
+  if (!out) {
+    std::fputs("kalvoreth-db diff: --out FILE.DEX is needed\n", stderr);
+    return kUsageStatus;
+  }
+
+  OpenInstallation(context);
+  ZelDb oldDb(context.os);
+  ZelDb newDb(context.os);
+  const std::string stem = OpenVersion(parsed->Operands()[0], oldDb, context.os);
+  if (const std::string newStem = OpenVersion(parsed->Operands()[1], newDb, context.os); newStem != stem)
+    RAISE(errors::kDifferentDatabases, "%s and %s are different databases (%s, %s)", oldDb.GetFileName().c_str(),
+          newDb.GetFileName().c_str(), stem.c_str(), newStem.c_str());
+
+  DexFileBuilder dex(stem, oldDb.GetTemplate().GetRecordSize());
+  ChangeList changes(oldDb, newDb.GetFileName(), dex);
+  const KeyGroups oldGroups = GroupByKey(oldDb);
+  const KeyGroups newGroups = GroupByKey(newDb);
+  static const std::vector<const ZelDbRecord*> kNone;
+  std::unordered_set<const ZelDbRecord*> oldKeysInNew;
+  for (const ZelDbRecord* newFirst : newGroups.firsts) {
+    const ZelDbRecord* oldFirst = oldDb.FindRecord(*newFirst, 0);
+    if (oldFirst != nullptr) oldKeysInNew.insert(oldFirst);
+    changes.Change(oldFirst != nullptr ? oldGroups.members.at(oldFirst) : kNone, newGroups.members.at(newFirst));
+  }
+  for (const ZelDbRecord* oldFirst : oldGroups.firsts) {
+    if (!oldKeysInNew.contains(oldFirst)) changes.Change(oldGroups.members.at(oldFirst), kNone);
+  }
+  dex.Write(*out, context.os);
+  return kSuccessStatus;
+}

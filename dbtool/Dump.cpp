@@ -1,0 +1,101 @@
+// kalvoreth-db dump: a database or DEX file as CSV or JSON, one row or object per record.
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "DbLib/ZelDb.h"
+#include "DbLib/ZelDexHeader.h"
+#include "dbtool/CommandArguments.h"
+#include "dbtool/CommandOutput.h"
+#include "dbtool/Commands.h"
+#include "dbtool/CsvWriter.h"
+#include "dbtool/DatabaseSource.h"
+#include "dbtool/FieldValues.h"
+#include "dbtool/Installation.h"
+#include "dbtool/JsonWriter.h"
+
+namespace {
+
+// Output is handed on in pieces of this many records, so that a large database is never held
+// twice in memory, and each piece (tens of kilobytes) stays small enough for the allocator to
+// reuse its memory rather than map fresh pages every time.
+constexpr std::int32_t kRecordsPerPiece = 512;
+
+bool IsDeletion(std::span<const std::byte> record) { return !record.empty() && record[0] == std::byte{'*'}; }
+
+void DumpCsv(const ZelDb& db, bool isDex, CommandOutput& output) {
+  const ZelDbTemplate& dbTemplate = db.GetTemplate();
+  CsvWriter csv;
+  if (isDex) csv.Cell("*");
+  for (const ZelDbTemplateEntry& field : dbTemplate.Entries()) csv.Cell(field.name);
+  csv.EndRow();
+  NumberDigits digits;
+  for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
+    const std::span<const std::byte> record = db.GetRecord(i).Data();
+    if (isDex) csv.Cell(IsDeletion(record) ? "*" : "");
+    for (const ZelDbTemplateEntry& field : dbTemplate.Entries()) csv.Cell(FormatField(record, field, digits));
+    csv.EndRow();
+    if (i % kRecordsPerPiece == kRecordsPerPiece - 1) output.Write(csv.TakeText());
+  }
+  output.Write(csv.TakeText());
+}
+
+void DumpJson(const ZelDb& db, bool isDex, CommandOutput& output) {
+  JsonWriter json;
+  json.BeginArray();
+  for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
+    const std::span<const std::byte> record = db.GetRecord(i).Data();
+    json.BeginObject();
+    if (isDex) {
+      json.Key("*");
+      json.Bool(IsDeletion(record));
+    }
+    for (const ZelDbTemplateEntry& field : db.GetTemplate().Entries()) {
+      json.Key(field.name);
+      switch (KindOf(field)) {
+        case FieldKind::kText:
+          json.Latin1String(FieldText(record, field));
+          break;
+        case FieldKind::kInteger:
+          json.Number(std::int64_t{FieldInteger(record, field)});
+          break;
+        case FieldKind::kNumber:
+          json.Number(FieldNumber(record, field));
+          break;
+      }
+    }
+    json.EndObject();
+    if (i % kRecordsPerPiece == kRecordsPerPiece - 1) output.Write(json.TakeText());
+  }
+  json.EndArray();
+  output.Write(json.TakeText());
+}
+
+}  // namespace
+
+int RunDump(const CommandContext& context) {
+  const auto parsed =
+      CommandArguments::Parse(context, ArgumentRules{.flags = {}, .options = {"--format", "--out"}, .minOperands = 1, .maxOperands = 1});
+  if (!parsed) return kUsageStatus;
+  const std::string format = parsed->Value("--format").value_or("csv");
+  if (format != "csv" && format != "json") {
+    std::fprintf(stderr, "kalvoreth-db dump: unknown format %s: csv or json\n", format.c_str());
+    return kUsageStatus;
+  }
+
+  OpenInstallation(context);
+  ZelDb db(context.os);
+  OpenDatabaseSource(parsed->Operands().front(), db, context.os);
+  // The merge refuses such a file; a dump must not show records the merge would never see.
+  db.CheckRecordSize();
+  const bool isDex = dynamic_cast<const ZelDexHeader*>(db.GetHeader()) != nullptr;
+
+  CommandOutput output(parsed->Value("--out"), context.os);
+  if (format == "csv") {
+    DumpCsv(db, isDex, output);
+  } else {
+    DumpJson(db, isDex, output);
+  }
+  output.Finish();
+  return kSuccessStatus;
+}

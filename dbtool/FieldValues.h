@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "DbLib/ZelDbTemplateEntry.h"
+
+// A field's value as people edit it in a CSV cell, by the field's type: an 'I' field as a
+// decimal integer, a 'D' field as the shortest decimal that reads back to the same double,
+// every other field as its text up to the first zero byte (so a one-byte field is its
+// character, or nothing for a zero byte).
+enum class FieldKind { kText, kInteger, kNumber };
+
+// Where a cell stands, for messages.
+struct CellPlace {
+  const std::string& fileName;
+  int line;
+  int column;  // from 1
+  std::string_view columnName;
+};
+
+FieldKind KindOf(const ZelDbTemplateEntry& field);
+
+// Returns the text of a field of kind kText: its bytes up to the first zero byte. `record`
+// holds the whole field.
+std::string_view FieldText(std::span<const std::byte> record, const ZelDbTemplateEntry& field);
+std::int32_t FieldInteger(std::span<const std::byte> record, const ZelDbTemplateEntry& field);
+double FieldNumber(std::span<const std::byte> record, const ZelDbTemplateEntry& field);
+
+// Room for any value FormatField writes for a number.
+using NumberDigits = std::array<char, 32>;
+// Returns the field's value as a cell's text, written into `digits` for numbers.
+std::string_view FormatField(std::span<const std::byte> record, const ZelDbTemplateEntry& field,
+                             NumberDigits& digits);
+
+// Stores the cell text `text` into the field, converting it strictly: a text no longer than
+// the field and without zero bytes (the rest of the field becomes zero bytes), a decimal
+// integer within 32 bits, or a number that std::from_chars reads whole ("inf" and "nan"
+// included). Raises 0x40104 "%s, line %i, column %i (%s): %s" with the reason otherwise, and
+// the record is then unchanged.
+void StoreField(std::span<std::byte> record, const ZelDbTemplateEntry& field, std::string_view text,
+                const CellPlace& place);

@@ -1,0 +1,333 @@
+// dump, make-dex and diff through the built binaries, on generated installations: the round
+// trips a DEX author relies on, the CSV files make-dex refuses, and keys that stand twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/ErrorCodes.h"
+#include "tests/support/ArchiveFiles.h"
+#include "tests/support/LittleEndian.h"
+#include "tests/support/RunTool.h"
+#include "tests/support/TempDir.h"
+#include "tools/SampleInstallation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kDbdHeaderSize = 56;
+constexpr std::size_t kDexHeaderSize = 40;
+
+std::uint32_t Load32(const Bytes& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | std::to_integer<std::uint32_t>(bytes.at(at + i));
+  return value;
+}
+
+// A record file split by hand, so that the checks do not trust the code under test.
+struct RecordFile {
+  Bytes header;
+  std::uint32_t recordSize = 0;
+  std::vector<Bytes> records;  // in file order
+};
+
+RecordFile Split(const Bytes& file, std::size_t headerSize, std::size_t countAt, std::size_t sizeAt) {
+  RecordFile split{Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(headerSize)), Load32(file, sizeAt), {}};
+  const std::uint32_t count = Load32(file, countAt);
+  EXPECT_EQ(file.size(), headerSize + std::size_t{count} * split.recordSize);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto start = file.begin() + static_cast<std::ptrdiff_t>(headerSize + i * split.recordSize);
+    split.records.emplace_back(start, start + split.recordSize);
+  }
+  return split;
+}
+RecordFile SplitDbd(const Bytes& file) { return Split(file, kDbdHeaderSize, 16, 20); }
+RecordFile SplitDex(const Bytes& file) { return Split(file, kDexHeaderSize, 36, 32); }
+
+std::vector<Bytes> Sorted(std::vector<Bytes> records) {
+  const auto text = [](const Bytes& record) {
+    return std::string_view(reinterpret_cast<const char*>(record.data()), record.size());
+  };
+  std::sort(records.begin(), records.end(), [&](const Bytes& a, const Bytes& b) { return text(a) < text(b); });
+  return records;
+}
+
+// The DBD header with its time stamp (bytes 12 to 15) zeroed.
+Bytes WithoutTimeStamp(Bytes header) {
+  std::fill(header.begin() + 12, header.begin() + 16, std::byte{0});
+  return header;
+}
+
+Bytes DbdFile(const std::vector<Bytes>& records, std::uint32_t recordSize) {
+  ByteBuilder file;
+  file.Text("AIRPORT.DBD", 12).I32(0).U32(static_cast<std::uint32_t>(records.size())).U32(recordSize).Zeros(32);
+  Bytes bytes = file.Get();
+  for (const Bytes& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
+  return bytes;
+}
+
+// Copies `from` over `to`. (MinGW's copy_file does not overwrite, whatever the options say.)
+void ReplaceFile(const fs::path& from, const fs::path& to) {
+  fs::remove(to);
+  fs::copy_file(from, to);
+}
+
+// A fresh sample installation in a temporary directory, and runs of both tools on it.
+class Installation {
+ public:
+  explicit Installation(const SampleOptions& options = {})
+      : sample_(SampleInstallation::Make(box_.Path() / "sim", options)) {}
+
+  fs::path Root() const { return box_.Path() / "sim"; }
+  fs::path System(const std::string& name) const { return Root() / "SYSTEM" / name; }
+  fs::path Database(const std::string& name) const { return Root() / "DATABASE" / name; }
+  // A file of the test's own, outside the installation.
+  std::string Work(const std::string& name) const { return (box_.Path() / name).string(); }
+  const SampleInstallation& Sample() const { return sample_; }
+
+  // The records of DATABASE\<stem>.DBD as the archive holds them.
+  RecordFile ArchivedDatabase(const std::string& stem) const {
+    return SplitDbd(ArchiveFiles(System(stem + ".POD")).at("DATABASE\\" + stem + ".DBD"));
+  }
+
+  ToolResult Db(std::vector<std::string> arguments) const { return Run(KALVORETH_DB_BINARY, std::move(arguments)); }
+  ToolResult Merge(std::vector<std::string> arguments) const { return Run(KALVORETH_BINARY, std::move(arguments)); }
+
+ private:
+  ToolResult Run(const char* program, std::vector<std::string> arguments) const {
+    ToolRun run;
+    run.arguments = std::move(arguments);
+    run.simulatorDirectory = Root().string();
+    run.environment["XDG_CONFIG_HOME"] = box_ / "config";
+    run.workingDirectory = box_.Path().string();
+    return RunTool(program, run);
+  }
+
+  TempDir box_;
+  SampleInstallation sample_;
+};
+
+// Every row of `csv` with the DEX dump's first column in front: "*" on the first row, empty on the others.
+std::string WithDeletionColumn(const std::string& csv) {
+  std::string withColumn = "*,";
+  for (std::size_t at = 0; at < csv.size(); ++at) {
+    withColumn += csv[at];
+    // The sample's texts hold no line ends, so every CR LF ends a row.
+    if (csv[at] == '\n' && at + 1 < csv.size()) withColumn += ',';
+  }
+  return withColumn;
+}
+
+// Dumps `stem`, makes a DEX of the dump, and checks that the DEX holds the database's records
+// and dumps to the same CSV apart from the * column.
+void ExpectDumpAndMakeDexRoundTrip(const Installation& sim, const std::string& stem) {
+  SCOPED_TRACE(stem);
+  const std::string csv = sim.Work(stem + ".csv"), dex = sim.Work(stem + ".DEX"), again = sim.Work(stem + "-again.csv");
+  ASSERT_EQ(sim.Db({"dump", stem, "--out", csv}).exitStatus, 0);
+  const ToolResult made = sim.Db({"make-dex", stem, csv, "--out", dex});
+  ASSERT_EQ(made.exitStatus, 0) << made.standardOutput;
+  EXPECT_EQ(made.standardOutput, "");
+
+  const RecordFile database = sim.ArchivedDatabase(stem);
+  const RecordFile dexFile = SplitDex(ReadFileBytes(dex));
+  EXPECT_EQ(dexFile.header, ByteBuilder()
+                                .Text(stem + ".DBD", 32)
+                                .U32(database.recordSize)
+                                .U32(static_cast<std::uint32_t>(database.records.size()))
+                                .Get());
+  // The sample's texts are padded with zero bytes, so equal fields make equal records.
+  EXPECT_TRUE(dexFile.records == database.records);
+
+  ASSERT_EQ(sim.Db({"dump", dex, "--out", again}).exitStatus, 0);
+  EXPECT_EQ(ReadFileText(again), WithDeletionColumn(ReadFileText(csv)));
+}
+
+// Merges the sample DEX of `stem` with -K, makes the DEX from the backup's database to the
+// merged one, puts the installation back as it was and merges that DEX: the database must then
+// hold the merged records again.
+void ExpectDiffRoundTrip(const Installation& sim, const std::string& stem) {
+  SCOPED_TRACE(stem);
+  const ToolResult first = sim.Merge({"-K", sim.Sample().Dex(stem + ".DEX").path.string()});
+  ASSERT_EQ(first.exitStatus, 0) << first.standardOutput;
+  const RecordFile merged = SplitDbd(ReadFileBytes(sim.Database(stem + ".DBD")));
+
+  const std::string dex = sim.Work(stem + "-update.DEX");
+  const ToolResult diff = sim.Db({"diff", stem + ".zel", stem, "--out", dex});
+  ASSERT_EQ(diff.exitStatus, 0) << diff.standardOutput;
+  EXPECT_EQ(diff.standardOutput, "");
+
+  fs::remove_all(sim.Root() / "DATABASE");
+  ReplaceFile(sim.System(stem + ".ZEL"), sim.System(stem + ".POD"));
+  const ToolResult second = sim.Merge({"-K", dex});
+  ASSERT_EQ(second.exitStatus, 0) << second.standardOutput;
+  const RecordFile remade = SplitDbd(ReadFileBytes(sim.Database(stem + ".DBD")));
+  EXPECT_EQ(WithoutTimeStamp(remade.header), WithoutTimeStamp(merged.header));
+  EXPECT_TRUE(Sorted(remade.records) == Sorted(merged.records));
+}
+
+TEST(AuthoringTest, DumpThenMakeDexGivesEveryDatabasesRecords) {
+  const Installation sim;
+  for (const SampleArchive& archive : sim.Sample().Archives()) ExpectDumpAndMakeDexRoundTrip(sim, archive.stem);
+
+  // Standard output gets the same text as --out. RunTool reads output as text, so on Windows
+  // the CR LF row ends arrive as LF; the file shows them.
+  const std::string file = ReadFileText(sim.Work("NAVAID.csv"));
+  EXPECT_TRUE(file.starts_with("nkey,naid,nnam,ntyp,nfrq,nlat,nlon,nelv,nrng,nmag,nctr\r\nATLUS,ATL,Atlanta,5,116.9,"))
+      << file;
+  const ToolResult toOutput = sim.Db({"dump", "navaid"});
+  EXPECT_EQ(toOutput.exitStatus, 0);
+  const auto withoutCr = [](std::string text) {
+    std::erase(text, '\r');
+    return text;
+  };
+  EXPECT_EQ(withoutCr(toOutput.standardOutput), withoutCr(file));
+}
+
+TEST(AuthoringTest, DiffGivesTheDexThatRemakesTheNewDatabase) {
+  const Installation sim;
+  for (const SampleArchive& archive : sim.Sample().Archives()) ExpectDiffRoundTrip(sim, archive.stem);
+}
+
+TEST(AuthoringTest, WorldSizedWaypointsMakeTheSameRoundTrips) {
+  SampleOptions world;
+  world.waypoints = 300'000;
+  const Installation sim(world);
+  ExpectDumpAndMakeDexRoundTrip(sim, "WAYPOINT");
+  ExpectDiffRoundTrip(sim, "WAYPOINT");
+}
+
+TEST(AuthoringTest, DiffOfADatabaseWithItselfChangesNothing) {
+  const Installation sim;
+  const std::string dex = sim.Work("NONE.DEX");
+  ASSERT_EQ(sim.Db({"diff", "airport", "AIRPORT", "--out", dex}).exitStatus, 0);
+  const auto recordSize = static_cast<std::uint32_t>(sim.Sample().Archive("AIRPORT").recordSize);
+  EXPECT_EQ(ReadFileBytes(dex), ByteBuilder().Text("AIRPORT.DBD", 32).U32(recordSize).U32(0).Get());
+  const RecordFile before = sim.ArchivedDatabase("AIRPORT");
+  const ToolResult merge = sim.Merge({"-K", dex});
+  ASSERT_EQ(merge.exitStatus, 0) << merge.standardOutput;
+  EXPECT_TRUE(SplitDbd(ReadFileBytes(sim.Database("AIRPORT.DBD"))).records == before.records);
+}
+
+TEST(AuthoringTest, MakeDexRefusesDamagedCsvFilesAndWritesNothing) {
+  const struct {
+    const char* what;
+    const char* csv;
+    std::uint32_t code;
+    const char* where;  // how the message begins after the file's name
+  } cases[] = {
+      {"unknown column", "akey,anam,xnam\nKAAA,A,B\n", errors::kCsvBadColumn, "line 1, column 3: "},
+      {"field named twice", "akey,anam,anam\nKAAA,A,B\n", errors::kCsvBadColumn, "line 1, column 3: "},
+      {"no key column", "anam,aelv\nA,1\n", errors::kCsvBadColumn, "line 1: no column names the key field akey"},
+      {"too many cells", "akey,anam\nKAAA,A\nKBBB,B,C\n", errors::kCsvCellCount, "line 3, column 3: "},
+      {"too few cells", "akey,anam,aelv\nKAAA,A\n", errors::kCsvCellCount, "line 2, column 3: "},
+      {"text too long", "akey,anam\nKAAAAAA,A\n", errors::kCsvBadValue, "line 2, column 1 (akey): "},
+      {"integer out of range", "akey,aelv\nKAAA,2147483648\n", errors::kCsvBadValue, "line 2, column 2 (aelv): "},
+      {"number that does not parse", "akey,alat\r\nKAAA,12.5.1\r\n", errors::kCsvBadValue, "line 2, column 2 (alat): "},
+      {"bad value after good rows", "akey,aelv\nKAAA,1\n\nKBBB,2\nKCCC,x\n", errors::kCsvBadValue,
+       "line 5, column 2 (aelv): "},
+      {"record without a key", "aelv,akey\n1,KAAA\n2,\n", errors::kCsvNoKey, "line 3, column 2 (akey): "},
+      {"deletion mark other than *", "*,akey\n-,KAAA\n", errors::kCsvBadValue, "line 2, column 1 (*): "},
+      {"quote never closed", "akey,anam\nKAAA,\"open\nKBBB,B\n", errors::kCsvMalformed, "line 2, column 2: "},
+  };
+  const Installation sim;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir files;
+    const std::string csv = files.Write("T.CSV", std::string_view(c.csv));
+    const ToolResult result = sim.Db({"make-dex", "airport", csv, "--out", files / "T.DEX"});
+    EXPECT_EQ(result.exitStatus, ErrorExitStatus(c.code));
+    EXPECT_NE(result.standardOutput.find(csv + ", " + c.where), std::string::npos) << result.standardOutput;
+    EXPECT_EQ(EntriesOf(files.Path()), std::vector<std::string>{"T.CSV"});
+  }
+}
+
+TEST(AuthoringTest, WhereTheKeyCoversByteZeroNoRecordMayBeginWithAStar) {
+  const Installation sim;
+  // A loose template of the same record size with the key on the leading word: a '*' there
+  // would change the key.
+  const auto recordSize = static_cast<std::uint32_t>(sim.Sample().Archive("AIRPORT").recordSize);
+  fs::create_directories(sim.Root() / "DATABASE");
+  std::ofstream(sim.Database("AIRPORT.DBT"), std::ios::binary)
+      << "2\r\nakey,0,10,C,Key\r\nanam,10," << recordSize - 10 << ",C,Name\r\n";
+  std::vector<Bytes> allButFirst = sim.ArchivedDatabase("AIRPORT").records;
+  allButFirst.erase(allButFirst.begin());
+  TempDir files;
+  const std::string newPath = files.Write("new/AIRPORT.DBD", DbdFile(allButFirst, recordSize));
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* csv;
+    std::uint32_t code;
+  } cases[] = {
+      {"deletion row", {"make-dex", "airport", files / "T.CSV"}, "*,akey\n*,KAAA\n", errors::kDeletionNotExpressible},
+      {"record whose key begins with *", {"make-dex", "airport", files / "T.CSV"}, "akey,anam\n*KAA,A\n",
+       errors::kRecordReadAsDeletion},
+      {"diff that deletes a record", {"diff", "airport", newPath}, "", errors::kDeletionNotExpressible},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.Write("T.CSV", std::string_view(c.csv));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--out", files / "T.DEX"});
+    const ToolResult result = sim.Db(arguments);
+    EXPECT_EQ(result.exitStatus, ErrorExitStatus(c.code)) << result.standardOutput;
+    EXPECT_FALSE(fs::exists(files / "T.DEX"));
+  }
+}
+
+TEST(AuthoringTest, KeysThatStandTwiceAreChangedAsTheMergeFindsThem) {
+  const Installation sim;
+  const RecordFile airports = sim.ArchivedDatabase("AIRPORT");
+  // Versions a to d of the first airport (one key), told apart by the first letter of its name
+  // (field anam at offset 20), and a second airport that no version touches.
+  const auto version = [&](char letter) {
+    Bytes record = airports.records.at(0);
+    record.at(20) = static_cast<std::byte>(letter);
+    return record;
+  };
+  const auto records = [&](std::string_view letters) {
+    std::vector<Bytes> list{airports.records.at(1)};
+    for (const char letter : letters) list.push_back(version(letter));
+    return list;
+  };
+  const struct {
+    const char* oldVersions;
+    const char* newVersions;
+    bool reachable;
+  } cases[] = {
+      {"ab", "c", true},    // one deletion, then a replacement
+      {"ab", "b", true},    // the first one deleted, the second kept as it is
+      {"ab", "", true},     // two deletions
+      {"abc", "dc", true},  // a deleted, b replaced by d
+      {"aab", "ba", true},  // a deleted, a kept: b stands last in OLD
+      {"a", "ab", false},   // a merge never adds a second record of a key
+      {"", "aa", false},
+      {"abc", "ad", false},  // c would stay
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.oldVersions) + " -> " + c.newVersions);
+    const std::vector<Bytes> oldRecords = records(c.oldVersions), newRecords = records(c.newVersions);
+    TempDir files;
+    // The stem comes from the file's name.
+    const std::string oldPath = files.Write("old/AIRPORT.DBD", DbdFile(oldRecords, airports.recordSize));
+    const std::string newPath = files.Write("new/AIRPORT.DBD", DbdFile(newRecords, airports.recordSize));
+    const ToolResult diff = sim.Db({"diff", oldPath, newPath, "--out", files / "D.DEX"});
+    if (!c.reachable) {
+      EXPECT_EQ(diff.exitStatus, ErrorExitStatus(errors::kDiffUnreachable)) << diff.standardOutput;
+      EXPECT_FALSE(fs::exists(files / "D.DEX"));
+      continue;
+    }
+    ASSERT_EQ(diff.exitStatus, 0) << diff.standardOutput;
+    fs::create_directories(sim.Root() / "DATABASE");
+    ReplaceFile(oldPath, sim.Database("AIRPORT.DBD"));
+    const ToolResult merge = sim.Merge({"-K", files / "D.DEX"});
+    ASSERT_EQ(merge.exitStatus, 0) << merge.standardOutput;
+    EXPECT_TRUE(Sorted(SplitDbd(ReadFileBytes(sim.Database("AIRPORT.DBD"))).records) == Sorted(newRecords));
+  }
+}
+
+}  // namespace
