@@ -1,0 +1,201 @@
+// kalvoreth-db preview: what kalvoreth with the same switches would do to the installation,
+// changing nothing.
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "PodLib/OutputFile.h"
+#include "common/Raise.h"
+#include "dbtool/CommandArguments.h"
+#include "dbtool/Commands.h"
+#include "dbtool/Installation.h"
+#include "dbtool/JsonWriter.h"
+#include "dbtool/MergePreview.h"
+#include "dbtool/PreviewMap.h"
+
+namespace {
+
+const char* ActionName(MergeChange change) {
+  switch (change) {
+    case MergeChange::kAdded:
+      return "add";
+    case MergeChange::kReplaced:
+      return "replace";
+    case MergeChange::kDeleted:
+      return "delete";
+    case MergeChange::kAlreadyDeleted:
+      return "already deleted";
+  }
+  return "";
+}
+
+// The message without the line feed some messages end in.
+std::string MessageLine(const LocatedException& error) {
+  std::string message = error.Message();
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  return message;
+}
+
+void PrintText(std::span<const DexPreview> previews) {
+  int merged = 0;
+  const DexPreview* stop = nullptr;
+  for (const DexPreview& preview : previews) {
+    if (!preview.reached) {
+      std::printf("%s: not reached\n", preview.dex.c_str());
+      continue;
+    }
+    if (preview.database.empty()) {
+      std::printf("%s:\n", preview.dex.c_str());
+    } else {
+      std::printf("%s into DATABASE\\%s: %i to add, %i to replace, %i to delete, %i already deleted\n",
+                  preview.dex.c_str(), preview.database.c_str(), preview.Count(MergeChange::kAdded),
+                  preview.Count(MergeChange::kReplaced), preview.Count(MergeChange::kDeleted),
+                  preview.Count(MergeChange::kAlreadyDeleted));
+    }
+    if (preview.recordSize)
+      std::printf("  record size %i -> %i bytes: the DEX file would be rewritten\n", preview.recordSize->from,
+                  preview.recordSize->to);
+    for (const RunwayKeyChange& change : preview.runwayKeys)
+      std::printf("  runway key %s -> %s for airport %s runway %s\n", change.oldKey.c_str(), change.newKey.c_str(),
+                  change.airport.c_str(), change.runway.c_str());
+    if (!preview.runwayKeys.empty()) std::printf("  the DEX file would be rewritten with the new runway keys\n");
+    for (const PreviewedChange& change : preview.changes)
+      std::printf("  %s %s\n", ActionName(change.change), change.key.c_str());
+    if (preview.error) {
+      std::printf("  the run stops here with error 0x%x: %s\n", static_cast<unsigned>(preview.error->Code()),
+                  MessageLine(*preview.error).c_str());
+      stop = &preview;
+    } else {
+      ++merged;
+    }
+  }
+  if (stop != nullptr) {
+    std::printf("The run would stop at %s; %i DEX file(s) before it would be merged.\n", stop->dex.c_str(), merged);
+  } else {
+    std::printf("The run would merge %i DEX file(s).\n", merged);
+  }
+}
+
+void PrintJson(std::span<const DexPreview> previews) {
+  JsonWriter json;
+  json.BeginArray();
+  for (const DexPreview& preview : previews) {
+    json.BeginObject();
+    json.Key("dex");
+    json.String(preview.dex);
+    json.Key("reached");
+    json.Bool(preview.reached);
+    json.Key("database");
+    if (preview.database.empty()) {
+      json.Null();
+    } else {
+      json.Latin1String(preview.database);
+    }
+    const struct {
+      const char* key;
+      MergeChange change;
+    } counts[] = {{"add", MergeChange::kAdded},
+                  {"replace", MergeChange::kReplaced},
+                  {"delete", MergeChange::kDeleted},
+                  {"alreadyDeleted", MergeChange::kAlreadyDeleted}};
+    for (const auto& count : counts) {
+      json.Key(count.key);
+      json.Number(std::int64_t{preview.Count(count.change)});
+    }
+    json.Key("recordSize");
+    if (preview.recordSize) {
+      json.BeginObject();
+      json.Key("from");
+      json.Number(std::int64_t{preview.recordSize->from});
+      json.Key("to");
+      json.Number(std::int64_t{preview.recordSize->to});
+      json.EndObject();
+    } else {
+      json.Null();
+    }
+    json.Key("runwayKeys");
+    json.BeginArray();
+    for (const RunwayKeyChange& change : preview.runwayKeys) {
+      json.BeginObject();
+      json.Key("oldKey");
+      json.Latin1String(change.oldKey);
+      json.Key("newKey");
+      json.Latin1String(change.newKey);
+      json.Key("airport");
+      json.Latin1String(change.airport);
+      json.Key("runway");
+      json.Latin1String(change.runway);
+      json.EndObject();
+    }
+    json.EndArray();
+    json.Key("records");
+    json.BeginArray();
+    for (const PreviewedChange& change : preview.changes) {
+      json.BeginObject();
+      json.Key("action");
+      json.String(ActionName(change.change));
+      json.Key("key");
+      json.Latin1String(change.key);
+      if (change.position) {
+        json.Key("latitude");
+        json.Number(change.position->latitude);
+        json.Key("longitude");
+        json.Number(change.position->longitude);
+      }
+      json.EndObject();
+    }
+    json.EndArray();
+    json.Key("error");
+    if (preview.error) {
+      json.BeginObject();
+      json.Key("code");
+      json.Number(std::int64_t{preview.error->Code()});
+      json.Key("message");
+      json.String(MessageLine(*preview.error));
+      json.EndObject();
+    } else {
+      json.Null();
+    }
+    json.EndObject();
+    std::fputs(json.TakeText().c_str(), stdout);
+  }
+  json.EndArray();
+  std::fputs(json.TakeText().c_str(), stdout);
+}
+
+void WriteMap(const std::string& path, std::span<const DexPreview> previews, platform::Platform& os) {
+  const std::string svg = DrawPreviewMap(previews);
+  OutputFile output(os);
+  if (const platform::Status status = output.Create(path); status != platform::kOk)
+    RAISE(status, "Unable to open file %s\n", path.c_str());
+  output.Write(std::as_bytes(std::span(svg)));
+  output.Commit();
+}
+
+}  // namespace
+
+int RunPreview(const CommandContext& context) {
+  const auto parsed = CommandArguments::Parse(
+      context, ArgumentRules{.flags = {"-S", "-R", "-1", "--json"}, .options = {"--svg"}, .minOperands = 1});
+  if (!parsed) return kUsageStatus;
+  const bool allConversions = parsed->Has("-1");
+  const MergeSwitches switches{.updateSizes = allConversions || parsed->Has("-S"),
+                               .matchRunways = allConversions || parsed->Has("-R")};
+  const std::optional<std::string> mapPath = parsed->Value("--svg");
+
+  OpenInstallation(context);
+  MergePreview preview(switches, mapPath ? MapDetail::kMap : MapDetail::kNone, context.os);
+  std::vector<DexPreview> previews;
+  for (const std::string& name : parsed->Operands()) previews.push_back(preview.Preview(name));
+
+  if (mapPath) WriteMap(*mapPath, previews, context.os);
+  if (parsed->Has("--json")) {
+    PrintJson(previews);
+  } else {
+    PrintText(previews);
+  }
+  const bool stops = std::any_of(previews.begin(), previews.end(), [](const DexPreview& previewed) { return previewed.error.has_value(); });
+  return stops ? kProblemsStatus : kSuccessStatus;
+}
