@@ -32,15 +32,21 @@ DexPreview MergePreview::Preview(const std::string& name) {
 }
 
 void MergePreview::Run(const std::string& name, DexPreview& preview) {
-  FileImage dexImage(os_);
-  dexImage.Open(name);
   ZelDb dex(os_);
-  dex.Open(dexImage);
-  dexImage.Close();
+  OpenDex(name, dex);
   preview.database = dex.GetHeader()->GetName();
-  if (switches_.updateSizes) preview.recordSize = FitRecordSize(dex);
-  if (switches_.matchRunways && HoldsRunways(dex, os_))
+  if (switches_.updateSizes) {
+    preview.recordSize = FitRecordSize(dex);
+    if (preview.recordSize) KeepRewritten(dex);
+  }
+  if (switches_.matchRunways && HoldsRunways(dex, os_)) {
     preview.runwayKeys = AdoptRunwayKeys(dex, Database(kRunwayDatabasePath));
+    if (!preview.runwayKeys.empty()) {
+      // The run rewrites only a file whose records have its template's size.
+      dex.CheckRecordSize();
+      KeepRewritten(dex);
+    }
+  }
   dex.CheckRecordSize();
 
   const std::string relativePath = "DATABASE\\" + preview.database;
@@ -65,6 +71,20 @@ void MergePreview::Run(const std::string& name, DexPreview& preview) {
   if (known != nullptr && known->indexStep != nullptr)
     MakeIndexFiles(*known->indexStep, *OpenFromBytes(written, relativePath), static_cast<std::int32_t>(os_.NowUtc()));
 }
+
+void MergePreview::OpenDex(const std::string& name, ZelDb& dex) {
+  FileImage image(os_);
+  image.Open(name);
+  if (const auto rewritten = rewrittenDex_.find(image.GetName()); rewritten != rewrittenDex_.end()) {
+    const std::int32_t timeStamp = image.TimeStamp();
+    image.Close();
+    image.Attach(rewritten->second.data(), static_cast<std::uint32_t>(rewritten->second.size()), rewritten->first,
+                 timeStamp);
+  }
+  dex.Open(image);
+}
+
+void MergePreview::KeepRewritten(ZelDb& dex) { rewrittenDex_[dex.GetFileName()] = dex.MakeFile(); }
 
 ZelDb& MergePreview::Database(const std::string& relativePath) {
   std::unique_ptr<ZelDb>& database = databases_[os_.ToUpper(relativePath)];

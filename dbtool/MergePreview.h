@@ -47,9 +47,9 @@ struct DexPreview {
 enum class MapDetail { kNone, kMap };
 
 // Runs DEX files through the merge's own steps as one run of kalvoreth would, in order, on
-// in-memory copies of their databases: each file sees the databases as the files before it
-// left them. Changes nothing on disk and prints nothing. Needs the installation's archives
-// open; the object keeps every database a file touched until it goes.
+// in-memory copies of their databases and of the DEX files that -S and -R rewrite: each file
+// sees them as the files before it left them. Changes nothing on disk and prints nothing.
+// Needs the installation's archives open; keeps every database a file touched until it goes.
 class MergePreview {
  public:
   MergePreview(MergeSwitches switches, MapDetail detail, platform::Platform& os = platform::Default());
@@ -61,6 +61,11 @@ class MergePreview {
  private:
   // The steps of one merge, in the order the merge takes them; raises where it would.
   void Run(const std::string& name, DexPreview& preview);
+  // Opens DEX file `name` into `dex` as the run would find it now: as an earlier -S or -R of
+  // this run rewrote it, else from the disk.
+  void OpenDex(const std::string& name, ZelDb& dex);
+  // Keeps the bytes the run would rewrite DEX database `dex`'s file with.
+  void KeepRewritten(ZelDb& dex);
   // Returns database file `relativePath` as the run would find it now: as merged by an earlier
   // file, else loaded through the search list (a loose file in DATABASE first).
   ZelDb& Database(const std::string& relativePath);
@@ -76,4 +81,6 @@ class MergePreview {
   bool stopped_ = false;
   // By upper-case path relative to the simulator directory.
   std::map<std::string, std::unique_ptr<ZelDb>> databases_;
+  // The DEX files -S or -R would have rewritten, by their image's name.
+  std::map<std::string, std::vector<std::byte>> rewrittenDex_;
 };

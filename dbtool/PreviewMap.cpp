@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -12,8 +13,10 @@ constexpr int kMargin = 10;
 constexpr double kPixelsPerCell = 1.5;  // a half-degree cell; the world is 1080 by 540 pixels
 constexpr int kMapWidth = static_cast<int>(PositionGrid::kColumns * kPixelsPerCell);
 constexpr int kMapHeight = static_cast<int>(PositionGrid::kRows * kPixelsPerCell);
-constexpr int kMapTop = 52;
-constexpr int kPanelHeight = kMapTop + kMapHeight + 18;
+constexpr int kMapTop = 52;          // below the title and legend
+constexpr int kErrorHeight = 30;     // the error line, when there is one, goes above the map
+constexpr int kNoticeHeight = 48;    // what a panel without a map shows instead
+constexpr int kPanelGap = 18;
 constexpr int kPageWidth = kMapWidth + 2 * kMargin;
 
 // Colours that stay apart for the common kinds of colour blindness; shapes tell them apart too.
@@ -24,7 +27,7 @@ constexpr const char* kExistingColour = "#3d4650";
 
 // The existing records' shades: a cell with at least kThreshold[i] records gets kOpacity[i].
 constexpr int kShadeThresholds[] = {1, 2, 5, 20};
-constexpr const char* kShadeOpacities[] = {"0.16", "0.3", "0.48", "0.7"};
+constexpr const char* kShadeOpacities[] = {"0.25", "0.4", "0.55", "0.75"};
 
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -94,24 +97,33 @@ int ShadeOf(std::uint32_t count) {
   return shade;
 }
 
-// Returns the existing records as one path per shade, each a run of cells of that shade in a
-// row drawn as one rectangle, so that dense regions cost few bytes.
+// Returns the existing records as one path per shade: each run of cells of that shade in a
+// row is one horizontal stroke a cell thick, reached by a relative move from the run before,
+// so that a world of records costs a few hundred kilobytes.
 std::string ExistingCells(const PositionGrid& grid) {
   std::string paths[4];
   for (int row = 0; row < PositionGrid::kRows; ++row) {
+    int rowEnd[4] = {-1, -1, -1, -1};  // where each shade's last run in this row ended
     for (int column = 0; column < PositionGrid::kColumns;) {
       const int shade = ShadeOf(grid.Count(column, row));
       int end = column + 1;
       while (end < PositionGrid::kColumns && ShadeOf(grid.Count(end, row)) == shade) ++end;
-      if (shade >= 0) AppendFormat(paths[shade], "M%d %dh%dv1h-%dz", column, row, end - column, end - column);
+      if (shade >= 0) {
+        if (rowEnd[shade] < 0) {
+          AppendFormat(paths[shade], "M%d %d.5h%d", column, row, end - column);
+        } else {
+          AppendFormat(paths[shade], "m%d 0h%d", column - rowEnd[shade], end - column);
+        }
+        rowEnd[shade] = end;
+      }
       column = end;
     }
   }
   std::string svg;
-  AppendFormat(svg, "<g fill=\"%s\">", kExistingColour);
+  AppendFormat(svg, "<g fill=\"none\" stroke=\"%s\" stroke-width=\"1\">", kExistingColour);
   for (int shade = 0; shade < 4; ++shade) {
     if (paths[shade].empty()) continue;
-    AppendFormat(svg, "<path fill-opacity=\"%s\" d=\"", kShadeOpacities[shade]);
+    AppendFormat(svg, "<path stroke-opacity=\"%s\" d=\"", kShadeOpacities[shade]);
     svg += paths[shade];
     svg += "\"/>";
   }
@@ -143,14 +155,24 @@ constexpr MarkStyle kMarkStyles[] = {
     {MergeChange::kDeleted, kDeletedColour, "butt", 1.0},
 };
 
-std::string MarkPath(const DexPreview& preview, const MarkStyle& style) {
+// Returns how large a panel's marks are drawn, 1 for full size: a file of thousands of changes
+// gets small marks, which stay apart where the changes do and grow when the map is zoomed.
+double MarkScale(const DexPreview& preview) {
+  constexpr double kRoomyChanges = 1000;  // up to this many, marks have their full size
+  const auto placed = std::count_if(preview.changes.begin(), preview.changes.end(),
+                                    [](const PreviewedChange& change) { return change.position.has_value(); });
+  return std::clamp(std::sqrt(kRoomyChanges / static_cast<double>(std::max<std::ptrdiff_t>(placed, 1))), 0.3, 1.0);
+}
+
+std::string MarkPath(const DexPreview& preview, const MarkStyle& style, double scale) {
+  const double arm = 3.2 * scale;  // a cross's width and height
   std::string path;
   for (const PreviewedChange& change : preview.changes) {
     if (change.change != style.change || !change.position) continue;
     const double x = MapX(*change.position);
     const double y = MapY(*change.position);
     if (style.change == MergeChange::kDeleted) {
-      AppendFormat(path, "M%.1f %.1fl3.2 3.2m0-3.2l-3.2 3.2", x - 1.6, y - 1.6);
+      AppendFormat(path, "M%.1f %.1fl%.2f %.2fm0-%.2fl-%.2f %.2f", x - arm / 2, y - arm / 2, arm, arm, arm, arm, arm);
     } else {
       AppendFormat(path, "M%.1f %.1fh0", x, y);
     }
@@ -163,10 +185,7 @@ class MapWriter {
   std::string Draw(std::span<const DexPreview> previews) {
     std::string body;
     int top = kMargin;
-    for (const DexPreview& preview : previews) {
-      Panel(body, preview, top);
-      top += kPanelHeight;
-    }
+    for (const DexPreview& preview : previews) top += Panel(body, preview, top) + kPanelGap;
     const int height = top + kMargin;
     std::string svg;
     AppendFormat(svg,
@@ -184,28 +203,38 @@ class MapWriter {
   }
 
  private:
-  void Panel(std::string& svg, const DexPreview& preview, int top) {
+  // Draws the panel of `preview` with its top at `top`; returns its height.
+  int Panel(std::string& svg, const DexPreview& preview, int top) {
     AppendFormat(svg, "<g transform=\"translate(%d %d)\">\n", kMargin, top);
     svg += "<text x=\"0\" y=\"18\" font-size=\"16\" font-weight=\"bold\">";
     svg += Title(preview);
     svg += "</text>\n";
     Legend(svg, preview);
+    int mapTop = kMapTop;
+    if (preview.error) {
+      ErrorLine(svg, *preview.error, mapTop);
+      mapTop += kErrorHeight;
+    }
+    const bool drawsMap = preview.hasPositions && preview.existing;
+    const int height = drawsMap ? kMapHeight : kNoticeHeight;
     AppendFormat(svg,
-                 "<svg x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" viewBox=\"0 0 720 360\">"
-                 "<rect width=\"720\" height=\"360\" fill=\"#eef3f8\" stroke=\"#9fb0c0\" stroke-width=\"1\"/>",
-                 kMapTop, kMapWidth, kMapHeight);
-    if (preview.hasPositions && preview.existing) {
+                 "<svg x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" viewBox=\"0 0 720 %d\">"
+                 "<rect width=\"720\" height=\"%d\" fill=\"#eef3f8\" stroke=\"#9fb0c0\" stroke-width=\"1\"/>",
+                 mapTop, kMapWidth, height, drawsMap ? PositionGrid::kRows : kNoticeHeight * 2 / 3,
+                 drawsMap ? PositionGrid::kRows : kNoticeHeight * 2 / 3);
+    if (drawsMap) {
       svg += Graticule();
       AppendFormat(svg, "<use href=\"#%s\"/>", ExistingId(*preview.existing).c_str());
-      for (const MarkStyle& style : kMarkStyles) Marks(svg, preview, style);
+      const double scale = MarkScale(preview);
+      for (const MarkStyle& style : kMarkStyles) Marks(svg, preview, style, scale);
     } else {
-      svg += "<text x=\"360\" y=\"180\" font-size=\"14\" text-anchor=\"middle\" fill=\"#333\">";
+      AppendFormat(svg, "<text x=\"360\" y=\"%d\" font-size=\"10\" text-anchor=\"middle\" fill=\"#333\">",
+                   kNoticeHeight / 3 + 3);
       svg += XmlText(MapNotice(preview));
       svg += "</text>";
     }
-    svg += "</svg>\n";
-    if (preview.error) ErrorLine(svg, *preview.error);
-    svg += "</g>\n";
+    svg += "</svg>\n</g>\n";
+    return mapTop + height;
   }
 
   // Returns the title as SVG character data; its names are escaped one by one, since a file
@@ -279,28 +308,30 @@ class MapWriter {
     return preview.database + " has no coordinate fields: its records cannot be placed on the map.";
   }
 
-  static void ErrorLine(std::string& svg, const LocatedException& error) {
+  static void ErrorLine(std::string& svg, const LocatedException& error, int top) {
     std::string message = error.Message();
     while (!message.empty() && message.back() == '\n') message.pop_back();
     AppendFormat(svg,
-                 "<rect x=\"0\" y=\"%d\" width=\"%d\" height=\"24\" fill=\"#fff4f0\" stroke=\"#c0392b\"/>"
+                 "<rect x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#fff4f0\" stroke=\"#c0392b\"/>"
                  "<text x=\"8\" y=\"%d\" font-size=\"13\" fill=\"#a02010\">The run stops here with error 0x%x: ",
-                 kMapTop, kMapWidth, kMapTop + 17, static_cast<unsigned>(error.Code()));
+                 top, kMapWidth, kErrorHeight - 6, top + 17, static_cast<unsigned>(error.Code()));
     svg += XmlText(message);
     svg += "</text>\n";
   }
 
   // The marks of one kind, on a white halo so they stand out on dense cells.
-  void Marks(std::string& svg, const DexPreview& preview, const MarkStyle& style) {
-    const std::string path = MarkPath(preview, style);
+  void Marks(std::string& svg, const DexPreview& preview, const MarkStyle& style, double scale) {
+    const std::string path = MarkPath(preview, style, scale);
     if (path.empty()) return;
     const int id = nextId_++;
     AppendFormat(defs_, "<path id=\"m%d\" d=\"", id);
     defs_ += path;
     defs_ += "\"/>\n";
+    // A cross is lines, not a filled shape: thinning it as much as the dots would lose it.
+    const double width = style.change == MergeChange::kDeleted ? std::max(0.6, style.width * scale) : style.width * scale;
     for (const bool halo : {true, false})
-      AppendFormat(svg, "<use href=\"#m%d\" fill=\"none\" stroke-linecap=\"%s\" stroke=\"%s\" stroke-width=\"%.1f\"/>",
-                   id, style.cap, halo ? "#ffffff" : style.colour, halo ? style.width + 1.2 : style.width);
+      AppendFormat(svg, "<use href=\"#m%d\" fill=\"none\" stroke-linecap=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\"/>",
+                   id, style.cap, halo ? "#ffffff" : style.colour, halo ? width + 1.2 * scale : width);
   }
 
   // Returns the id of the drawing of `grid` in the defs; panels whose drawings agree share one.
