@@ -71,10 +71,11 @@ void PrintText(std::span<const DexPreview> previews) {
       ++merged;
     }
   }
+  const char* files = merged == 1 ? "file" : "files";
   if (stop != nullptr) {
-    std::printf("The run would stop at %s; %i DEX file(s) before it would be merged.\n", stop->dex.c_str(), merged);
+    std::printf("The run would stop at %s, after merging %i DEX %s.\n", stop->dex.c_str(), merged, files);
   } else {
-    std::printf("The run would merge %i DEX file(s).\n", merged);
+    std::printf("The run would merge %i DEX %s.\n", merged, files);
   }
 }
 

@@ -214,7 +214,7 @@ TEST(PreviewTest, TextNamesTheDatabaseCountsAndRecords) {
   EXPECT_TRUE(result.standardOutput.starts_with(summary.str())) << result.standardOutput;
   for (const std::string& key : dex.addedKeys) EXPECT_NE(result.standardOutput.find("\n  add " + key + "\n"), std::string::npos) << key;
   for (const std::string& key : dex.deletedKeys) EXPECT_NE(result.standardOutput.find("\n  delete " + key + "\n"), std::string::npos) << key;
-  EXPECT_TRUE(result.standardOutput.ends_with("The run would merge 1 DEX file(s).\n")) << result.standardOutput;
+  EXPECT_TRUE(result.standardOutput.ends_with("The run would merge 1 DEX file.\n")) << result.standardOutput;
 }
 
 }  // namespace
