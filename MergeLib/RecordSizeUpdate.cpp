@@ -12,8 +12,8 @@ bool UpdateRecordSize(const std::string& name, platform::Platform& os) {
   if (!change) return false;
   image.Close();
   dex.Write(name);
-  MessageSink::Instance().Print("Modified record size of %s from %i to %i bytes\n", name.c_str(), change->from,
-                                change->to);
+  MessageSink::Instance().Print("Modified record size of %s from %i to %i bytes\n", name.c_str(),
+                                change->from, change->to);
   return true;
 }
 

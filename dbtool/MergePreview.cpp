@@ -8,8 +8,9 @@
 #include "dbtool/MutedMessages.h"
 
 int DexPreview::Count(MergeChange change) const {
-  return static_cast<int>(std::count_if(changes.begin(), changes.end(),
-                                        [&](const PreviewedChange& previewed) { return previewed.change == change; }));
+  return static_cast<int>(
+      std::count_if(changes.begin(), changes.end(),
+                    [&](const PreviewedChange& previewed) { return previewed.change == change; }));
 }
 
 MergePreview::MergePreview(MergeSwitches switches, MapDetail detail, platform::Platform& os)
@@ -69,7 +70,8 @@ void MergePreview::Run(const std::string& name, DexPreview& preview) {
   // The index step reads the written file afresh; it is checked on its own copy, since making
   // keys leaves them on the records, where a later merge's sort would see them.
   if (known != nullptr && known->indexStep != nullptr)
-    MakeIndexFiles(*known->indexStep, *OpenFromBytes(written, relativePath), static_cast<std::int32_t>(os_.NowUtc()));
+    MakeIndexFiles(*known->indexStep, *OpenFromBytes(written, relativePath),
+                   static_cast<std::int32_t>(os_.NowUtc()));
 }
 
 void MergePreview::OpenDex(const std::string& name, ZelDb& dex) {
@@ -78,8 +80,8 @@ void MergePreview::OpenDex(const std::string& name, ZelDb& dex) {
   if (const auto rewritten = rewrittenDex_.find(image.GetName()); rewritten != rewrittenDex_.end()) {
     const std::int32_t timeStamp = image.TimeStamp();
     image.Close();
-    image.Attach(rewritten->second.data(), static_cast<std::uint32_t>(rewritten->second.size()), rewritten->first,
-                 timeStamp);
+    image.Attach(rewritten->second.data(), static_cast<std::uint32_t>(rewritten->second.size()),
+                 rewritten->first, timeStamp);
   }
   dex.Open(image);
 }

@@ -29,16 +29,16 @@ struct PreviewedChange {
 
 // What one DEX file of a run would do.
 struct DexPreview {
-  std::string dex;            // the name as given
-  bool reached = false;       // false once an earlier file stopped the run
-  std::string database;       // as the DEX header names it; "" when it was not read
+  std::string dex;                             // the name as given
+  bool reached = false;                        // false once an earlier file stopped the run
+  std::string database;                        // as the DEX header names it; "" when it was not read
   std::optional<RecordSizeChange> recordSize;  // -S would rewrite the file
   std::vector<RunwayKeyChange> runwayKeys;     // -R would rewrite the file with these keys
   std::vector<PreviewedChange> changes;        // in the merge's order
   bool hasPositions = false;                   // the database has coordinate fields
   // The database's records before this file, when the preview keeps them (MapDetail::kMap).
   std::optional<PositionGrid> existing;
-  std::optional<LocatedException> error;       // where the run would stop
+  std::optional<LocatedException> error;  // where the run would stop
 
   int Count(MergeChange change) const;
 };

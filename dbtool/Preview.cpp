@@ -58,9 +58,10 @@ void PrintText(std::span<const DexPreview> previews) {
       std::printf("  record size %i -> %i bytes: the DEX file would be rewritten\n", preview.recordSize->from,
                   preview.recordSize->to);
     for (const RunwayKeyChange& change : preview.runwayKeys)
-      std::printf("  runway key %s -> %s for airport %s runway %s\n", change.oldKey.c_str(), change.newKey.c_str(),
-                  change.airport.c_str(), change.runway.c_str());
-    if (!preview.runwayKeys.empty()) std::printf("  the DEX file would be rewritten with the new runway keys\n");
+      std::printf("  runway key %s -> %s for airport %s runway %s\n", change.oldKey.c_str(),
+                  change.newKey.c_str(), change.airport.c_str(), change.runway.c_str());
+    if (!preview.runwayKeys.empty())
+      std::printf("  the DEX file would be rewritten with the new runway keys\n");
     for (const PreviewedChange& change : preview.changes)
       std::printf("  %s %s\n", ActionName(change.change), change.key.c_str());
     if (preview.error) {
@@ -79,87 +80,87 @@ void PrintText(std::span<const DexPreview> previews) {
   }
 }
 
+void NumberMember(JsonWriter& json, const char* key, std::int64_t value) {
+  json.Key(key);
+  json.Number(value);
+}
+
+void Latin1Member(JsonWriter& json, const char* key, std::string_view value) {
+  json.Key(key);
+  json.Latin1String(value);
+}
+
+void WriteDexObject(JsonWriter& json, const DexPreview& preview) {
+  json.BeginObject();
+  json.Key("dex");
+  json.String(preview.dex);
+  json.Key("reached");
+  json.Bool(preview.reached);
+  json.Key("database");
+  if (preview.database.empty()) {
+    json.Null();
+  } else {
+    json.Latin1String(preview.database);
+  }
+  NumberMember(json, "add", preview.Count(MergeChange::kAdded));
+  NumberMember(json, "replace", preview.Count(MergeChange::kReplaced));
+  NumberMember(json, "delete", preview.Count(MergeChange::kDeleted));
+  NumberMember(json, "alreadyDeleted", preview.Count(MergeChange::kAlreadyDeleted));
+  json.Key("recordSize");
+  if (preview.recordSize) {
+    json.BeginObject();
+    NumberMember(json, "from", preview.recordSize->from);
+    NumberMember(json, "to", preview.recordSize->to);
+    json.EndObject();
+  } else {
+    json.Null();
+  }
+  json.Key("runwayKeys");
+  json.BeginArray();
+  for (const RunwayKeyChange& change : preview.runwayKeys) {
+    json.BeginObject();
+    Latin1Member(json, "oldKey", change.oldKey);
+    Latin1Member(json, "newKey", change.newKey);
+    Latin1Member(json, "airport", change.airport);
+    Latin1Member(json, "runway", change.runway);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("records");
+  json.BeginArray();
+  for (const PreviewedChange& change : preview.changes) {
+    json.BeginObject();
+    json.Key("action");
+    json.String(ActionName(change.change));
+    Latin1Member(json, "key", change.key);
+    if (change.position) {
+      json.Key("latitude");
+      json.Number(change.position->latitude);
+      json.Key("longitude");
+      json.Number(change.position->longitude);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("error");
+  if (preview.error) {
+    json.BeginObject();
+    NumberMember(json, "code", preview.error->Code());
+    json.Key("message");
+    json.String(MessageLine(*preview.error));
+    json.EndObject();
+  } else {
+    json.Null();
+  }
+  json.EndObject();
+}
+
 void PrintJson(std::span<const DexPreview> previews) {
   JsonWriter json;
   json.BeginArray();
   for (const DexPreview& preview : previews) {
-    json.BeginObject();
-    json.Key("dex");
-    json.String(preview.dex);
-    json.Key("reached");
-    json.Bool(preview.reached);
-    json.Key("database");
-    if (preview.database.empty()) {
-      json.Null();
-    } else {
-      json.Latin1String(preview.database);
-    }
-    const struct {
-      const char* key;
-      MergeChange change;
-    } counts[] = {{"add", MergeChange::kAdded},
-                  {"replace", MergeChange::kReplaced},
-                  {"delete", MergeChange::kDeleted},
-                  {"alreadyDeleted", MergeChange::kAlreadyDeleted}};
-    for (const auto& count : counts) {
-      json.Key(count.key);
-      json.Number(std::int64_t{preview.Count(count.change)});
-    }
-    json.Key("recordSize");
-    if (preview.recordSize) {
-      json.BeginObject();
-      json.Key("from");
-      json.Number(std::int64_t{preview.recordSize->from});
-      json.Key("to");
-      json.Number(std::int64_t{preview.recordSize->to});
-      json.EndObject();
-    } else {
-      json.Null();
-    }
-    json.Key("runwayKeys");
-    json.BeginArray();
-    for (const RunwayKeyChange& change : preview.runwayKeys) {
-      json.BeginObject();
-      json.Key("oldKey");
-      json.Latin1String(change.oldKey);
-      json.Key("newKey");
-      json.Latin1String(change.newKey);
-      json.Key("airport");
-      json.Latin1String(change.airport);
-      json.Key("runway");
-      json.Latin1String(change.runway);
-      json.EndObject();
-    }
-    json.EndArray();
-    json.Key("records");
-    json.BeginArray();
-    for (const PreviewedChange& change : preview.changes) {
-      json.BeginObject();
-      json.Key("action");
-      json.String(ActionName(change.change));
-      json.Key("key");
-      json.Latin1String(change.key);
-      if (change.position) {
-        json.Key("latitude");
-        json.Number(change.position->latitude);
-        json.Key("longitude");
-        json.Number(change.position->longitude);
-      }
-      json.EndObject();
-    }
-    json.EndArray();
-    json.Key("error");
-    if (preview.error) {
-      json.BeginObject();
-      json.Key("code");
-      json.Number(std::int64_t{preview.error->Code()});
-      json.Key("message");
-      json.String(MessageLine(*preview.error));
-      json.EndObject();
-    } else {
-      json.Null();
-    }
-    json.EndObject();
+    WriteDexObject(json, preview);
+    // Streamed file by file: a world-sized preview lists tens of thousands of records.
     std::fputs(json.TakeText().c_str(), stdout);
   }
   json.EndArray();
@@ -197,6 +198,7 @@ int RunPreview(const CommandContext& context) {
   } else {
     PrintText(previews);
   }
-  const bool stops = std::any_of(previews.begin(), previews.end(), [](const DexPreview& previewed) { return previewed.error.has_value(); });
+  const bool stops = std::any_of(previews.begin(), previews.end(),
+                                 [](const DexPreview& previewed) { return previewed.error.has_value(); });
   return stops ? kProblemsStatus : kSuccessStatus;
 }

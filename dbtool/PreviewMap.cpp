@@ -1,8 +1,8 @@
 #include "dbtool/PreviewMap.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 
@@ -13,9 +13,9 @@ constexpr int kMargin = 10;
 constexpr double kPixelsPerCell = 1.5;  // a half-degree cell; the world is 1080 by 540 pixels
 constexpr int kMapWidth = static_cast<int>(PositionGrid::kColumns * kPixelsPerCell);
 constexpr int kMapHeight = static_cast<int>(PositionGrid::kRows * kPixelsPerCell);
-constexpr int kMapTop = 52;          // below the title and legend
-constexpr int kErrorHeight = 30;     // the error line, when there is one, goes above the map
-constexpr int kNoticeHeight = 48;    // what a panel without a map shows instead
+constexpr int kMapTop = 52;        // below the title and legend
+constexpr int kErrorHeight = 30;   // the error line, when there is one, goes above the map
+constexpr int kNoticeHeight = 48;  // what a panel without a map shows instead
 constexpr int kPanelGap = 18;
 constexpr int kPageWidth = kMapWidth + 2 * kMargin;
 
@@ -32,7 +32,11 @@ constexpr const char* kShadeOpacities[] = {"0.25", "0.4", "0.55", "0.75"};
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k)
       if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return false;
@@ -134,8 +138,10 @@ std::string ExistingCells(const PositionGrid& grid) {
 // The graticule every 30 degrees, the equator and prime meridian a little stronger.
 std::string Graticule() {
   std::string lines;
-  for (int longitude = -150; longitude <= 150; longitude += 30) AppendFormat(lines, "M%d 0v360", (longitude + 180) * 2);
-  for (int latitude = -60; latitude <= 60; latitude += 30) AppendFormat(lines, "M0 %dh720", (90 - latitude) * 2);
+  for (int longitude = -150; longitude <= 150; longitude += 30)
+    AppendFormat(lines, "M%d 0v360", (longitude + 180) * 2);
+  for (int latitude = -60; latitude <= 60; latitude += 30)
+    AppendFormat(lines, "M0 %dh720", (90 - latitude) * 2);
   std::string svg = "<path stroke=\"#c3ced9\" stroke-width=\"0.5\" fill=\"none\" d=\"";
   svg += lines;
   svg += "\"/><path d=\"M0 180h720M360 0v360\" stroke=\"#9fb0c0\" stroke-width=\"0.7\" fill=\"none\"/>";
@@ -146,8 +152,8 @@ std::string Graticule() {
 struct MarkStyle {
   MergeChange change;
   const char* colour;
-  const char* cap;   // "round" dots, "square" squares; crosses are drawn as strokes
-  double width;      // in map units
+  const char* cap;  // "round" dots, "square" squares; crosses are drawn as strokes
+  double width;     // in map units
 };
 constexpr MarkStyle kMarkStyles[] = {
     {MergeChange::kAdded, kAddedColour, "round", 3.6},
@@ -159,9 +165,11 @@ constexpr MarkStyle kMarkStyles[] = {
 // gets small marks, which stay apart where the changes do and grow when the map is zoomed.
 double MarkScale(const DexPreview& preview) {
   constexpr double kRoomyChanges = 1000;  // up to this many, marks have their full size
-  const auto placed = std::count_if(preview.changes.begin(), preview.changes.end(),
-                                    [](const PreviewedChange& change) { return change.position.has_value(); });
-  return std::clamp(std::sqrt(kRoomyChanges / static_cast<double>(std::max<std::ptrdiff_t>(placed, 1))), 0.3, 1.0);
+  const auto placed =
+      std::count_if(preview.changes.begin(), preview.changes.end(),
+                    [](const PreviewedChange& change) { return change.position.has_value(); });
+  return std::clamp(std::sqrt(kRoomyChanges / static_cast<double>(std::max<std::ptrdiff_t>(placed, 1))), 0.3,
+                    1.0);
 }
 
 std::string MarkPath(const DexPreview& preview, const MarkStyle& style, double scale) {
@@ -172,7 +180,8 @@ std::string MarkPath(const DexPreview& preview, const MarkStyle& style, double s
     const double x = MapX(*change.position);
     const double y = MapY(*change.position);
     if (style.change == MergeChange::kDeleted) {
-      AppendFormat(path, "M%.1f %.1fl%.2f %.2fm0-%.2fl-%.2f %.2f", x - arm / 2, y - arm / 2, arm, arm, arm, arm, arm);
+      AppendFormat(path, "M%.1f %.1fl%.2f %.2fm0-%.2fl-%.2f %.2f", x - arm / 2, y - arm / 2, arm, arm, arm,
+                   arm, arm);
     } else {
       AppendFormat(path, "M%.1f %.1fh0", x, y);
     }
@@ -188,12 +197,13 @@ class MapWriter {
     for (const DexPreview& preview : previews) top += Panel(body, preview, top) + kPanelGap;
     const int height = top + kMargin;
     std::string svg;
-    AppendFormat(svg,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
-                 "font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n"
-                 "<title>kalvoreth-db preview</title>\n<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n",
-                 kPageWidth, height, kPageWidth, height);
+    AppendFormat(
+        svg,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
+        "font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n"
+        "<title>kalvoreth-db preview</title>\n<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n",
+        kPageWidth, height, kPageWidth, height);
     svg += "<defs>\n";
     svg += defs_;
     svg += "</defs>\n";
@@ -271,10 +281,12 @@ class MapWriter {
       AppendFormat(symbol, "<rect x=\"-4\" y=\"-4\" width=\"8\" height=\"8\" fill=\"%s\"/>", kReplacedColour);
       item(symbol, "to replace", 90);
       symbol.clear();
-      AppendFormat(symbol, "<path d=\"M-4-4l8 8m0-8l-8 8\" stroke=\"%s\" stroke-width=\"2\"/>", kDeletedColour);
+      AppendFormat(symbol, "<path d=\"M-4-4l8 8m0-8l-8 8\" stroke=\"%s\" stroke-width=\"2\"/>",
+                   kDeletedColour);
       item(symbol, "to delete", 85);
       symbol.clear();
-      AppendFormat(symbol, "<rect x=\"-4\" y=\"-4\" width=\"8\" height=\"8\" fill=\"%s\" fill-opacity=\"0.4\"/>",
+      AppendFormat(symbol,
+                   "<rect x=\"-4\" y=\"-4\" width=\"8\" height=\"8\" fill=\"%s\" fill-opacity=\"0.4\"/>",
                    kExistingColour);
       std::string existing;
       AppendFormat(existing, "%lld records before this file (darker: more per half degree)",
@@ -285,10 +297,12 @@ class MapWriter {
     }
     if (preview.recordSize) {
       std::string text;
-      AppendFormat(text, "-S: record size %d \xE2\x86\x92 %d bytes", preview.recordSize->from, preview.recordSize->to);
+      AppendFormat(text, "-S: record size %d \xE2\x86\x92 %d bytes", preview.recordSize->from,
+                   preview.recordSize->to);
       item("", text, 200);
     }
-    if (!preview.runwayKeys.empty()) item("", "-R: " + std::to_string(preview.runwayKeys.size()) + " runway keys change", 200);
+    if (!preview.runwayKeys.empty())
+      item("", "-R: " + std::to_string(preview.runwayKeys.size()) + " runway keys change", 200);
     if (items.empty()) return;
     svg += "<g font-size=\"12\" fill=\"#222\">";
     svg += items;
@@ -304,17 +318,19 @@ class MapWriter {
 
   static std::string MapNotice(const DexPreview& preview) {
     if (!preview.reached) return "Not reached: the run stops at an earlier DEX file.";
-    if (preview.database.empty() || !preview.existing) return "The run stops before this DEX file reaches its database.";
+    if (preview.database.empty() || !preview.existing)
+      return "The run stops before this DEX file reaches its database.";
     return preview.database + " has no coordinate fields: its records cannot be placed on the map.";
   }
 
   static void ErrorLine(std::string& svg, const LocatedException& error, int top) {
     std::string message = error.Message();
     while (!message.empty() && message.back() == '\n') message.pop_back();
-    AppendFormat(svg,
-                 "<rect x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#fff4f0\" stroke=\"#c0392b\"/>"
-                 "<text x=\"8\" y=\"%d\" font-size=\"13\" fill=\"#a02010\">The run stops here with error 0x%x: ",
-                 top, kMapWidth, kErrorHeight - 6, top + 17, static_cast<unsigned>(error.Code()));
+    AppendFormat(
+        svg,
+        "<rect x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#fff4f0\" stroke=\"#c0392b\"/>"
+        "<text x=\"8\" y=\"%d\" font-size=\"13\" fill=\"#a02010\">The run stops here with error 0x%x: ",
+        top, kMapWidth, kErrorHeight - 6, top + 17, static_cast<unsigned>(error.Code()));
     svg += XmlText(message);
     svg += "</text>\n";
   }
@@ -328,10 +344,12 @@ class MapWriter {
     defs_ += path;
     defs_ += "\"/>\n";
     // A cross is lines, not a filled shape: thinning it as much as the dots would lose it.
-    const double width = style.change == MergeChange::kDeleted ? std::max(0.6, style.width * scale) : style.width * scale;
+    const double width =
+        style.change == MergeChange::kDeleted ? std::max(0.6, style.width * scale) : style.width * scale;
     for (const bool halo : {true, false})
-      AppendFormat(svg, "<use href=\"#m%d\" fill=\"none\" stroke-linecap=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\"/>",
-                   id, style.cap, halo ? "#ffffff" : style.colour, halo ? width + 1.2 * scale : width);
+      AppendFormat(
+          svg, "<use href=\"#m%d\" fill=\"none\" stroke-linecap=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\"/>",
+          id, style.cap, halo ? "#ffffff" : style.colour, halo ? width + 1.2 * scale : width);
   }
 
   // Returns the id of the drawing of `grid` in the defs; panels whose drawings agree share one.

@@ -32,9 +32,18 @@ TEST(PreviewMapTest, OpensInChromiumWithoutErrors) {
   ASSERT_EQ(previewed.exitStatus, 1) << previewed.standardError;  // the run stops at MISSING.DEX
 
   ToolRun browser;
-  browser.arguments = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                       "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                       "--user-data-dir=" + (box / "chromium"), "--enable-logging=stderr", "--v=0", "--dump-dom",
+  browser.arguments = {"--headless",
+                       "--no-sandbox",
+                       "--disable-gpu",
+                       "--disable-quic",
+                       "--no-first-run",
+                       "--disable-background-networking",
+                       "--disable-component-update",
+                       "--disable-sync",
+                       "--user-data-dir=" + (box / "chromium"),
+                       "--enable-logging=stderr",
+                       "--v=0",
+                       "--dump-dom",
                        "file://" + (box / "map.svg")};
   const ToolResult shown = RunTool(kChromium, browser);
   ASSERT_EQ(shown.exitStatus, 0) << shown.standardError;
@@ -44,9 +53,11 @@ TEST(PreviewMapTest, OpensInChromiumWithoutErrors) {
   // Console messages are logged as lines holding ":CONSOLE".
   EXPECT_EQ(shown.standardError.find(":CONSOLE"), std::string::npos) << shown.standardError;
   for (const SampleDex& dex : sample.DexFiles())
-    EXPECT_NE(shown.standardOutput.find(">" + dex.fileName + " \xE2\x86\x92 "), std::string::npos) << dex.fileName;
+    EXPECT_NE(shown.standardOutput.find(">" + dex.fileName + " \xE2\x86\x92 "), std::string::npos)
+        << dex.fileName;
   EXPECT_NE(shown.standardOutput.find("RUNWAY.DBD has no coordinate fields"), std::string::npos);
-  EXPECT_NE(shown.standardOutput.find("The run stops here with error 0x2: Unable to open"), std::string::npos);
+  EXPECT_NE(shown.standardOutput.find("The run stops here with error 0x2: Unable to open"),
+            std::string::npos);
   EXPECT_NE(shown.standardOutput.find(">NAVAID.DEX: not reached<"), std::string::npos);
 }
 

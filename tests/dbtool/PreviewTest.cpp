@@ -34,7 +34,8 @@ struct FileOutcome {
 std::ostream& operator<<(std::ostream& out, const FileOutcome& outcome) {
   return out << "{add " << outcome.add << ", replace " << outcome.replace << ", delete " << outcome.remove
              << ", already deleted " << outcome.alreadyDeleted << ", runway keys " << outcome.runwayKeys
-             << ", resized " << outcome.resized << ", error 0x" << std::hex << outcome.errorCode << std::dec << "}";
+             << ", resized " << outcome.resized << ", error 0x" << std::hex << outcome.errorCode << std::dec
+             << "}";
 }
 
 // Reads kalvoreth's progress lines: one outcome per DEX file it began, the last one holding the
@@ -50,7 +51,8 @@ std::vector<FileOutcome> MergeOutcomes(const std::string& output) {
     current.alreadyDeleted += line.starts_with("Record ") && line.ends_with(" already deleted.") ? 1 : 0;
     current.runwayKeys += line.starts_with("Replacing runway key ") ? 1 : 0;
     current.resized = current.resized || line.starts_with("Modified record size of ");
-    if (line.starts_with("Error code 0x")) current.errorCode = static_cast<std::uint32_t>(std::stoul(line.substr(13), nullptr, 16));
+    if (line.starts_with("Error code 0x"))
+      current.errorCode = static_cast<std::uint32_t>(std::stoul(line.substr(13), nullptr, 16));
     if (line == "Database merge successful!") outcomes.emplace_back();
   }
   if (outcomes.back() == FileOutcome{}) outcomes.pop_back();  // nothing began after the last file
@@ -76,15 +78,17 @@ int Occurrences(const std::string& text, const std::string& part) {
 // file's object between lines "  {" and "  }", and its counts before its records.
 std::vector<FileOutcome> PreviewOutcomes(const std::string& json) {
   std::vector<FileOutcome> outcomes;
-  for (std::size_t begin = json.find("\n  {\n"); begin != std::string::npos; begin = json.find("\n  {\n", begin + 1)) {
+  for (std::size_t begin = json.find("\n  {\n"); begin != std::string::npos;
+       begin = json.find("\n  {\n", begin + 1)) {
     const std::string object = json.substr(begin, json.find("\n  }", begin) - begin);
     if (object.find("\"reached\": true") == std::string::npos) continue;
     const std::size_t records = object.find("\"records\": ");
     const std::string head = object.substr(0, records);
     const std::size_t error = object.rfind("\"error\": ");
     outcomes.push_back({static_cast<int>(Member(head, "add")), static_cast<int>(Member(head, "replace")),
-                        static_cast<int>(Member(head, "delete")), static_cast<int>(Member(head, "alreadyDeleted")),
-                        Occurrences(head, "\"oldKey\": "), Member(head, "from") >= 0,
+                        static_cast<int>(Member(head, "delete")),
+                        static_cast<int>(Member(head, "alreadyDeleted")), Occurrences(head, "\"oldKey\": "),
+                        Member(head, "from") >= 0,
                         object.compare(error + 9, 4, "null") == 0
                             ? 0u
                             : static_cast<std::uint32_t>(Member(object.substr(error), "code"))});
@@ -96,7 +100,8 @@ std::vector<FileOutcome> PreviewOutcomes(const std::string& json) {
 std::map<std::string, Bytes> Snapshot(const fs::path& directory) {
   std::map<std::string, Bytes> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), directory).generic_string()] = ReadFileBytes(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), directory).generic_string()] = ReadFileBytes(entry.path());
   return files;
 }
 
@@ -107,7 +112,9 @@ class Installation {
 
   const SampleInstallation& Sample() const { return sample_; }
   fs::path Root() const { return box_.Path() / "sim"; }
-  std::string DexPath(std::string_view fileName) const { return (Root() / "DEX" / std::string(fileName)).string(); }
+  std::string DexPath(std::string_view fileName) const {
+    return (Root() / "DEX" / std::string(fileName)).string();
+  }
 
   ToolResult Run(const char* program, std::vector<std::string> arguments) const {
     ToolRun run;
@@ -136,7 +143,8 @@ std::string Describe(const MergeRun& run) {
 }
 
 // Previews `run`, checks that nothing changed, then runs kalvoreth and compares the outcomes.
-void ExpectPreviewMatchesTheMerge(const MergeRun& run, const std::function<void(const Installation&)>& prepare = {}) {
+void ExpectPreviewMatchesTheMerge(const MergeRun& run,
+                                  const std::function<void(const Installation&)>& prepare = {}) {
   SCOPED_TRACE(Describe(run));
   const Installation installation;
   if (prepare) prepare(installation);
@@ -152,7 +160,8 @@ void ExpectPreviewMatchesTheMerge(const MergeRun& run, const std::function<void(
 
   const ToolResult merge = installation.Run(KALVORETH_BINARY, arguments);
   const std::vector<FileOutcome> expected = MergeOutcomes(merge.standardOutput);
-  EXPECT_EQ(PreviewOutcomes(preview.standardOutput), expected) << preview.standardOutput << merge.standardOutput;
+  EXPECT_EQ(PreviewOutcomes(preview.standardOutput), expected)
+      << preview.standardOutput << merge.standardOutput;
   const bool stops = !expected.empty() && expected.back().errorCode != 0;
   EXPECT_EQ(merge.exitStatus == 0, !stops) << merge.standardOutput;
   EXPECT_EQ(preview.exitStatus, stops ? 1 : 0) << preview.standardError;
@@ -162,7 +171,8 @@ TEST(PreviewTest, EverySampleDexFileWithEverySwitchPreviewsWhatTheMergeThenDoes)
   const TempDir box;
   const SampleInstallation sample = SampleInstallation::Make(box.Path() / "sim");
   for (const SampleDex& dex : sample.DexFiles())
-    for (const char* switches : {"", "-S", "-R", "-1"}) ExpectPreviewMatchesTheMerge({switches, {dex.fileName}});
+    for (const char* switches : {"", "-S", "-R", "-1"})
+      ExpectPreviewMatchesTheMerge({switches, {dex.fileName}});
 }
 
 TEST(PreviewTest, LaterFilesSeeWhatEarlierOnesChanged) {
@@ -193,27 +203,31 @@ TEST(PreviewTest, BrokenDexFilesStopAtTheMergesError) {
   };
   for (const auto& damage : damages) {
     SCOPED_TRACE(damage.what);
-    ExpectPreviewMatchesTheMerge({"", {"WAYPOINT.DEX", "BROKEN.DEX", "AIRPORT.DEX"}}, [&](const Installation& installation) {
-      Bytes dex = ReadFileBytes(installation.DexPath("AIRPORT.DEX"));
-      damage.damage(dex);
-      std::ofstream(installation.DexPath("BROKEN.DEX"), std::ios::binary)
-          .write(reinterpret_cast<const char*>(dex.data()), static_cast<std::streamsize>(dex.size()));
-    });
+    ExpectPreviewMatchesTheMerge(
+        {"", {"WAYPOINT.DEX", "BROKEN.DEX", "AIRPORT.DEX"}}, [&](const Installation& installation) {
+          Bytes dex = ReadFileBytes(installation.DexPath("AIRPORT.DEX"));
+          damage.damage(dex);
+          std::ofstream(installation.DexPath("BROKEN.DEX"), std::ios::binary)
+              .write(reinterpret_cast<const char*>(dex.data()), static_cast<std::streamsize>(dex.size()));
+        });
   }
 }
 
 TEST(PreviewTest, TextNamesTheDatabaseCountsAndRecords) {
   const Installation installation;
   const SampleDex& dex = installation.Sample().Dex("AIRPORT.DEX");
-  const ToolResult result = installation.Run(KALVORETH_DB_BINARY, {"preview", installation.DexPath("AIRPORT.DEX")});
+  const ToolResult result =
+      installation.Run(KALVORETH_DB_BINARY, {"preview", installation.DexPath("AIRPORT.DEX")});
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   std::ostringstream summary;
   summary << installation.DexPath("AIRPORT.DEX") << " into DATABASE\\AIRPORT.DBD: " << dex.addedKeys.size()
-          << " to add, " << dex.replacedKeys.size() << " to replace, " << dex.deletedKeys.size() << " to delete, "
-          << dex.absentKeys.size() << " already deleted\n";
+          << " to add, " << dex.replacedKeys.size() << " to replace, " << dex.deletedKeys.size()
+          << " to delete, " << dex.absentKeys.size() << " already deleted\n";
   EXPECT_TRUE(result.standardOutput.starts_with(summary.str())) << result.standardOutput;
-  for (const std::string& key : dex.addedKeys) EXPECT_NE(result.standardOutput.find("\n  add " + key + "\n"), std::string::npos) << key;
-  for (const std::string& key : dex.deletedKeys) EXPECT_NE(result.standardOutput.find("\n  delete " + key + "\n"), std::string::npos) << key;
+  for (const std::string& key : dex.addedKeys)
+    EXPECT_NE(result.standardOutput.find("\n  add " + key + "\n"), std::string::npos) << key;
+  for (const std::string& key : dex.deletedKeys)
+    EXPECT_NE(result.standardOutput.find("\n  delete " + key + "\n"), std::string::npos) << key;
   EXPECT_TRUE(result.standardOutput.ends_with("The run would merge 1 DEX file.\n")) << result.standardOutput;
 }
 
