@@ -1,5 +1,6 @@
 // The map of kalvoreth-db preview as a browser shows it: headless Chromium opens it and must
-// neither refuse it as XML nor log a console error. Runs where /usr/bin/chromium is installed.
+// neither refuse it as XML nor log a console error. Runs where the build names a browser
+// (KALVORETH_CHROMIUM, /usr/bin/chromium on Linux) and it is installed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,10 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kChromium = "/usr/bin/chromium";
+constexpr std::string_view kChromium = KALVORETH_CHROMIUM;
 
 TEST(PreviewMapTest, OpensInChromiumWithoutErrors) {
-  if (!fs::exists(kChromium)) GTEST_SKIP() << kChromium << " is not installed";
+  if (kChromium.empty() || !fs::exists(kChromium)) GTEST_SKIP() << "no browser to show the map in";
   const TempDir box;
   const SampleInstallation sample = SampleInstallation::Make(box.Path() / "sim");
 
@@ -45,7 +46,7 @@ TEST(PreviewMapTest, OpensInChromiumWithoutErrors) {
                        "--v=0",
                        "--dump-dom",
                        "file://" + (box / "map.svg")};
-  const ToolResult shown = RunTool(kChromium, browser);
+  const ToolResult shown = RunTool(std::string(kChromium), browser);
   ASSERT_EQ(shown.exitStatus, 0) << shown.standardError;
   // An SVG that is not well-formed XML becomes an HTML page with a <parsererror> element.
   EXPECT_TRUE(shown.standardOutput.starts_with("<svg")) << shown.standardOutput.substr(0, 300);
