@@ -219,17 +219,18 @@ void ZelDb::Compact() const {
   keyIndex_.reset();
 }
 
-void ZelDb::AddOrReplace(const ZelDbRecord& record, std::int32_t keyFieldIndex) {
+MergeChange ZelDb::AddOrReplace(const ZelDbRecord& record, std::int32_t keyFieldIndex) {
   ZelDbRecord* found = FindMutable(record, keyFieldIndex);
   if (found == nullptr) {
     Append(record);
-    return;
+    return MergeChange::kAdded;
   }
   MessageSink::Instance().Print("Replacing record %s\n", found->GetFieldText(0).c_str());
   found->Assign(record);
   // Matching on field 0 leaves its normalized bytes as they were; on another field the key
   // may have changed.
   if (keyFieldIndex != 0) keyIndex_.reset();
+  return MergeChange::kReplaced;
 }
 
 void ZelDb::Append(const ZelDbRecord& record) {
@@ -241,19 +242,24 @@ void ZelDb::Append(const ZelDbRecord& record) {
   if (header_) header_->SetRecordCount(GetRecordCount());
 }
 
-void ZelDb::Merge(const ZelDb& dex) {
+void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
   assert(&dex != this);
+  const auto tell = [&](MergeChange what, const ZelDbRecord& record) {
+    if (observer) observer(what, record);
+  };
   for (const std::unique_ptr<ZelDbRecord>& change : dex.records_) {
     if (change == nullptr) continue;
     if (!IsDeletion(*change)) {
-      AddOrReplace(*change, 0);
+      tell(AddOrReplace(*change, 0), *change);
       continue;
     }
     if (const std::uint32_t slot = FindSlot(*change); slot != RecordKeyIndex::kNone) {
       MessageSink::Instance().Print("Deleting record %s\n", change->GetFieldText(0).c_str());
+      tell(MergeChange::kDeleted, *records_[slot]);
       Vacate(slot);
     } else {
       MessageSink::Instance().Print("Record %s already deleted.\n", change->GetFieldText(0).c_str());
+      tell(MergeChange::kAlreadyDeleted, *change);
     }
   }
 }
@@ -298,7 +304,7 @@ void ZelDb::Sort() {
   for (std::size_t i = 0; i < count; ++i) sortOrder_[i] = items[i].position;
 }
 
-void ZelDb::Write(const std::string& path) {
+std::vector<const ZelDbRecord*> ZelDb::RecordsToWrite() {
   assert(header_ != nullptr);
   Compact();
   std::vector<const ZelDbRecord*> ordered;
@@ -310,7 +316,19 @@ void ZelDb::Write(const std::string& path) {
     for (const std::unique_ptr<ZelDbRecord>& record : records_) ordered.push_back(record.get());
   }
   header_->SetRecordCount(GetRecordCount());
+  return ordered;
+}
+
+void ZelDb::Write(const std::string& path) {
+  const std::vector<const ZelDbRecord*> ordered = RecordsToWrite();
   WriteFile(path, header_->Bytes(os_.NowUtc()), ordered);
+}
+
+std::vector<std::byte> ZelDb::MakeFile() {
+  const std::vector<const ZelDbRecord*> ordered = RecordsToWrite();
+  std::vector<std::byte> file = header_->Bytes(os_.NowUtc());
+  for (const ZelDbRecord* record : ordered) record->AppendTo(file);
+  return file;
 }
 
 void ZelDb::WriteFile(const std::string& path, const std::vector<std::byte>& header,

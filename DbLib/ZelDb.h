@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,12 @@
 #include "platform/Platform.h"
 
 class IndexGen;
+
+// What ZelDb::Merge did with one DEX record; each has its own progress line.
+enum class MergeChange { kAdded, kReplaced, kDeleted, kAlreadyDeleted };
+// Told of each change ZelDb::Merge makes, right after its progress line: with the DEX record,
+// or for kDeleted with the database record being removed (valid only during the call).
+using MergeObserver = std::function<void(MergeChange change, const ZelDbRecord& record)>;
 
 // One database (.DBD) or exchange file (.DEX) held whole in memory: its header, its template
 // and its records, copied out of a FileImage so the image may be closed once Open returns.
@@ -55,13 +62,14 @@ class ZelDb {
   // move up one place. A record not in the list changes nothing.
   void RemoveRecord(const ZelDbRecord& record);
   // Copies `record` over the record FindRecord finds ("Replacing record %s\n"), or appends a
-  // copy ("Adding record %s\n") and updates the header's count. Raises 0x20005 when the
-  // record sizes differ.
-  void AddOrReplace(const ZelDbRecord& record, std::int32_t keyFieldIndex);
+  // copy ("Adding record %s\n") and updates the header's count; returns which it did. Raises
+  // 0x20005 when the record sizes differ.
+  MergeChange AddOrReplace(const ZelDbRecord& record, std::int32_t keyFieldIndex);
   // Applies every record of `dex` in order: a record whose first byte is '*' deletes the
   // first record of its key ("Deleting record %s\n", or "Record %s already deleted.\n"),
   // any other goes through AddOrReplace on field 0. `dex` is not changed. Costs O(n + m).
-  void Merge(const ZelDb& dex);
+  // `observer`, when given, hears of each change.
+  void Merge(const ZelDb& dex, const MergeObserver& observer = {});
   // Computes the sort order: ascending sort key as unsigned bytes, equal keys with the
   // higher position first. The records do not move.
   void Sort();
@@ -70,6 +78,8 @@ class ZelDb {
   // system's code when it cannot be created, "Unable to write to %s" when a write fails;
   // the file at `path` is then as it was.
   void Write(const std::string& path);
+  // Returns the bytes Write would write now, writing nothing.
+  std::vector<std::byte> MakeFile();
   // Brings a DEX's header and records to the template's record size. Raises 0x20004 for a DBD.
   void ExpandRecordSize();
   // Returns the record size when header and template agree; raises 0x20005 otherwise.
@@ -109,6 +119,8 @@ class ZelDb {
   // Closes the gaps Vacate left, before anything that counts positions; drops the key index,
   // whose slots then change. Logically const: the records and their order stay.
   void Compact() const;
+  // Returns the records in the order Write writes them, bringing the header's count up to date.
+  std::vector<const ZelDbRecord*> RecordsToWrite();
   // The body of Write, over the records already in output order.
   void WriteFile(const std::string& path, const std::vector<std::byte>& header,
                  const std::vector<const ZelDbRecord*>& records);

@@ -73,11 +73,10 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
   target.Write(GetSimulatorDirectory() + relativePath);
 
   const std::string databaseName = os_.ToUpper(storedName);
-  const std::string stem = databaseName.substr(0, databaseName.find('.'));
-  // Only the database's own file name, AIRPORT.DBD, belongs in the archive.
-  const KnownDatabase* known = databaseName == stem + ".DBD" ? FindKnownDatabase(stem) : nullptr;
+  const KnownDatabase* known = FindKnownDatabaseFile(databaseName);
   if (known != nullptr) {
-    if (void (DexMerger::*rebuildIndex)() = FindIndexRebuilder(stem); rebuildIndex != nullptr) (this->*rebuildIndex)();
+    if (void (DexMerger::*rebuildIndex)() = FindIndexRebuilder(known->stem); rebuildIndex != nullptr)
+      (this->*rebuildIndex)();
     RunPodStep(known->pod, removeAfterPacking ? AfterPacking::kRemoveFiles : AfterPacking::kKeepFiles, os_);
   }
   CloseAllPods();

@@ -60,3 +60,8 @@ const KnownDatabase* FindKnownDatabase(std::string_view stem) {
                                   [&](const KnownDatabase& database) { return stem == database.stem; });
   return found == databases.end() ? nullptr : &*found;
 }
+
+const KnownDatabase* FindKnownDatabaseFile(std::string_view databaseName) {
+  const std::string_view stem = databaseName.substr(0, databaseName.find('.'));
+  return databaseName.substr(stem.size()) == ".DBD" ? FindKnownDatabase(stem) : nullptr;
+}

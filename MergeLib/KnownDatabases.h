@@ -18,3 +18,6 @@ struct KnownDatabase {
 std::span<const KnownDatabase> KnownDatabases();
 // Returns the database whose stem is `stem` (upper case), or null.
 const KnownDatabase* FindKnownDatabase(std::string_view stem);
+// Returns the database that a DEX header's database name, in upper case, names: exactly
+// <STEM>.DBD, the only name its archive holds. Null for any other name.
+const KnownDatabase* FindKnownDatabaseFile(std::string_view databaseName);

@@ -8,13 +8,18 @@ bool UpdateRecordSize(const std::string& name, platform::Platform& os) {
   image.Open(name);
   ZelDb dex(os);
   dex.Open(image);
-  const std::int32_t oldSize = dex.GetHeader()->GetRecordSize();
-  const std::int32_t newSize = dex.GetTemplate().GetRecordSize();
-  if (oldSize == newSize) return false;
-  dex.ExpandRecordSize();
+  const std::optional<RecordSizeChange> change = FitRecordSize(dex);
+  if (!change) return false;
   image.Close();
   dex.Write(name);
-  MessageSink::Instance().Print("Modified record size of %s from %i to %i bytes\n", name.c_str(), oldSize,
-                                newSize);
+  MessageSink::Instance().Print("Modified record size of %s from %i to %i bytes\n", name.c_str(),
+                                change->from, change->to);
   return true;
+}
+
+std::optional<RecordSizeChange> FitRecordSize(ZelDb& dex) {
+  const RecordSizeChange change{dex.GetHeader()->GetRecordSize(), dex.GetTemplate().GetRecordSize()};
+  if (change.from == change.to) return std::nullopt;
+  dex.ExpandRecordSize();
+  return change;
 }

@@ -1,7 +1,6 @@
 #include "MergeLib/RunwayKeyMatching.h"
 
 #include <unordered_map>
-#include <vector>
 
 #include "DbLib/ZelDb.h"
 #include "PodLib/PodList.h"
@@ -21,15 +20,31 @@ void MatchRunwayKeys(const std::string& name, platform::Platform& os) {
   dexImage.Open(name);
   ZelDb dex(os);
   dex.Open(dexImage);
-  if (os.ToUpper(dex.GetHeader()->GetName()) != "RUNWAY.DBD") return;
+  if (!HoldsRunways(dex, os)) return;
   MessageSink& messages = MessageSink::Instance();
   messages.Print("Checking runway DB for mismatches, may take a while...\n");
 
   FileImage runwayImage(os);
-  FindFile("DATABASE\\RUNWAY.DBD", runwayImage, FileSource::kLooseOrArchive, os);
+  FindFile(kRunwayDatabasePath, runwayImage, FileSource::kLooseOrArchive, os);
   ZelDb runways(os);
   runways.Open(runwayImage);
 
+  if (AdoptRunwayKeys(dex, runways).empty()) {
+    messages.Print("No mismatched runway keys found.\n");
+    return;
+  }
+  // Only a file whose records have its template's size is rewritten, so that it stays whole.
+  dex.CheckRecordSize();
+  dexImage.Close();
+  dex.Write(name);
+  messages.Print("Saved %s with new record keys\n", name.c_str());
+}
+
+bool HoldsRunways(const ZelDb& dex, platform::Platform& os) {
+  return os.ToUpper(dex.GetHeader()->GetName()) == "RUNWAY.DBD";
+}
+
+std::vector<RunwayKeyChange> AdoptRunwayKeys(ZelDb& dex, const ZelDb& runways) {
   // The DEX runways of each identity, in DEX order. Visiting the database's runways in order
   // and, for each, its DEX runways in order makes the same changes, in the same order, as
   // comparing every pair would: a DEX runway matching several database runways ends with the
@@ -38,7 +53,7 @@ void MatchRunwayKeys(const std::string& name, platform::Platform& os) {
   for (std::int32_t position = 0; position < dex.GetRecordCount(); ++position)
     dexByIdentity[RunwayIdentity(dex.GetRecord(position))].push_back(position);
 
-  bool changed = false;
+  std::vector<RunwayKeyChange> changes;
   for (std::int32_t position = 0; position < runways.GetRecordCount(); ++position) {
     const ZelDbRecord& runway = runways.GetRecord(position);
     const auto matches = dexByIdentity.find(RunwayIdentity(runway));
@@ -49,19 +64,12 @@ void MatchRunwayKeys(const std::string& name, platform::Platform& os) {
       const std::string oldKey = dexRunway.GetFieldText("rkey");
       if (oldKey == key) continue;
       dexRunway.SetField("rkey", key);
-      messages.Print("Replacing runway key %s with %s for airport %s runway %s\n", oldKey.c_str(),
-                     key.c_str(), dexRunway.GetFieldText("rapt").c_str(),
-                     dexRunway.GetFieldText("rhid").c_str());
-      changed = true;
+      const RunwayKeyChange& change =
+          changes.emplace_back(oldKey, key, dexRunway.GetFieldText("rapt"), dexRunway.GetFieldText("rhid"));
+      MessageSink::Instance().Print("Replacing runway key %s with %s for airport %s runway %s\n",
+                                    change.oldKey.c_str(), change.newKey.c_str(), change.airport.c_str(),
+                                    change.runway.c_str());
     }
   }
-  if (!changed) {
-    messages.Print("No mismatched runway keys found.\n");
-    return;
-  }
-  // Only a file whose records have its template's size is rewritten, so that it stays whole.
-  dex.CheckRecordSize();
-  dexImage.Close();
-  dex.Write(name);
-  messages.Print("Saved %s with new record keys\n", name.c_str());
+  return changes;
 }

@@ -13,3 +13,6 @@ int RunDump(const CommandContext& context);
 int RunMakeDex(const CommandContext& context);
 // dbtool/Diff.cpp: the DEX file between two versions of a database.
 int RunDiff(const CommandContext& context);
+
+// Shows what kalvoreth would do with DEX files, changing nothing (dbtool/Preview.cpp).
+int RunPreview(const CommandContext& context);

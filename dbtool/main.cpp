@@ -81,6 +81,20 @@ const std::vector<Command> kCommands = {
      "OLD lacks it), nor several records of a key other than OLD's last ones but one: diff refuses\n"
      "such a key (error 0x4010a) and writes nothing.\n",
      RunDiff},
+    {"preview", "[-S] [-R] [-1] FILE.DEX... [--svg MAP.svg] [--json]",
+     "show what kalvoreth would change, changing nothing",
+     "Runs the DEX files through kalvoreth's own merge, in order and with the same switches, on\n"
+     "copies of the databases in memory: each file sees what the files before it changed. For\n"
+     "each file: its database, the records it would add, replace and delete, deletions of\n"
+     "records that are not there, and the error the run would stop at. Nothing is written, not\n"
+     "even the DEX files that -S or -R would rewrite.\n"
+     "\n"
+     "  -S, -R, -1     kalvoreth's conversions: record sizes, runway keys, both\n"
+     "  --svg MAP.svg  also draw the changes on a world map, one panel per DEX file\n"
+     "  --json         one JSON array, an object per DEX file, instead of the text\n"
+     "\n"
+     "Status 0 when the run would merge every file, 1 when it would stop at an error.\n",
+     &RunPreview},
 };
 
 void PrintUsage(std::FILE* stream) {

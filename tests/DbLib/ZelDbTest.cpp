@@ -212,10 +212,20 @@ TEST_F(ZelDbTest, MergeAddsReplacesAndDeletesInDexOrder) {
   OpenBytes(dex, dexFile, "DATABASE\\UPDATE.DEX");
 
   CapturedMessages messages;
-  database.Merge(dex);
+  // What the observer hears, one line per change as the progress line names it, with the
+  // record's number field: a deletion hands over the database's record before it goes.
+  std::string observed;
+  database.Merge(dex, [&](MergeChange change, const ZelDbRecord& record) {
+    static constexpr const char* kNames[] = {"added", "replaced", "deleted", "already deleted"};
+    observed += std::string(kNames[static_cast<int>(change)]) + " " + record.GetFieldText(0) + " " +
+                record.GetFieldText("tnum") + "\n";
+  });
   EXPECT_EQ(messages.Text(),
             "Replacing record B\nAdding record D\nDeleting record C\nRecord X already deleted.\n"
             "Adding record E\nDeleting record E\nDeleting record A\nAdding record A\n");
+  EXPECT_EQ(observed,
+            "replaced B 20\nadded D 4\ndeleted C 3\nalready deleted X 0\nadded E 5\ndeleted E 5\n"
+            "deleted A 1\nadded A 10\n");
   EXPECT_EQ(Keys(database), (std::vector<std::string>{"B", "D", "A"}));
   EXPECT_EQ(database.GetRecord(0).GetFieldText("tnum"), "20");
   EXPECT_EQ(database.GetRecord(2).GetFieldText("tnum"), "10");
@@ -316,6 +326,7 @@ TEST_F(ZelDbTest, WriteStampsTheTimeAndWritesListOrderWithoutASort) {
   database.Write(sandbox_.PathOf("TEST.DBD"));
 
   const Bytes written = sandbox_.Read("TEST.DBD");
+  EXPECT_EQ(database.MakeFile(), written);
   ASSERT_EQ(written.size(), 56u + 3 * 40);
   EXPECT_TRUE(std::equal(written.begin(), written.begin() + 12, original.begin()));
   EXPECT_EQ(ReadU32(written, 12), 0x11223344u);
