@@ -355,8 +355,19 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
                         const std::optional<std::string>& filterField, std::int32_t filterMask) {
   const std::string path = GetSimulatorDirectory() + "DATABASE\\" + fileName;
   MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
-  if (dynamic_cast<const ZelDbdHeader*>(header_.get()) == nullptr) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
+  const std::vector<std::byte> file =
+      MakeIndexFile(generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()));
+  OutputFile output(os_);
+  if (const platform::Status status = output.Create(path); status != platform::kOk)
+    RAISE(status, "Unable to open file %s\n", path.c_str());
+  for (std::size_t start = 0; start < file.size(); start += kWriteChunk)
+    output.Write(std::span<const std::byte>(file).subspan(start, std::min(kWriteChunk, file.size() - start)));
+  output.Commit();
+}
 
+std::vector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
+                                            std::int32_t filterMask, std::int32_t timeStamp) {
+  if (dynamic_cast<const ZelDbdHeader*>(header_.get()) == nullptr) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
   Compact();
   for (const std::unique_ptr<ZelDbRecord>& record : records_) generator.MakeKey(*record);
   Sort();
@@ -379,8 +390,8 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
   const auto width = static_cast<std::size_t>(keyWidth);
   const std::uint64_t recordSize = static_cast<std::uint64_t>(header_->GetRecordSize());
 
-  // Entries first: the header states their count.
-  std::vector<std::byte> entries;
+  // Entries first, behind room for the header, which states their count.
+  std::vector<std::byte> file(DbiFormat::kHeaderSize);
   std::uint32_t entryCount = 0;
   for (const std::int32_t position : sortOrder_) {
     const ZelDbRecord& record = *records_[static_cast<std::size_t>(position)];
@@ -388,18 +399,18 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
     const std::string fallback = record.GetKey().empty() ? record.GetFieldText(0) : std::string();
     const std::string_view key = CText(record.GetKey().empty() ? std::string_view(fallback) : record.GetKey());
     if (key.empty()) continue;
-    const std::size_t start = entries.size();
-    entries.resize(start + width + DbiFormat::kRecordOffsetSize);
-    std::memcpy(entries.data() + start, key.data(), std::min(key.size(), width));
+    const std::size_t start = file.size();
+    file.resize(start + width + DbiFormat::kRecordOffsetSize);
+    std::memcpy(file.data() + start, key.data(), std::min(key.size(), width));
     const std::uint64_t recordOffset = ZelDbdHeader::kSize + static_cast<std::uint64_t>(position) * recordSize;
-    StoreLe32(&entries[start + width], static_cast<std::uint32_t>(recordOffset));
+    StoreLe32(&file[start + width], static_cast<std::uint32_t>(recordOffset));
     ++entryCount;
   }
 
-  std::vector<std::byte> header(DbiFormat::kHeaderSize);
+  const std::span<std::byte> header(file.data(), DbiFormat::kHeaderSize);
   std::memcpy(&header[DbiFormat::kSignatureOffset], DbiFormat::kSignature, sizeof DbiFormat::kSignature);
   StoreLe32(&header[DbiFormat::kVersionOffset], DbiFormat::kVersion);
-  StoreLeInt32(&header[DbiFormat::kTimeStampOffset], static_cast<std::int32_t>(os_.NowUtc()));
+  StoreLeInt32(&header[DbiFormat::kTimeStampOffset], timeStamp);
   StoreLe32(&header[DbiFormat::kEntryCountOffset], entryCount);
   StoreLe32(&header[DbiFormat::kEntrySizeOffset], static_cast<std::uint32_t>(keyWidth) + DbiFormat::kRecordOffsetSize);
   const std::string keyName = generator.GetName();
@@ -407,11 +418,5 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
   header[DbiFormat::kKeyTypeOffset] = std::byte{DbiFormat::kKeyType};
   StoreLeInt32(&header[DbiFormat::kKeyWidthOffset], keyWidth);
 
-  OutputFile output(os_);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
-    RAISE(status, "Unable to open file %s\n", path.c_str());
-  output.Write(header);
-  for (std::size_t start = 0; start < entries.size(); start += kWriteChunk)
-    output.Write(std::span<const std::byte>(entries).subspan(start, std::min(kWriteChunk, entries.size() - start)));
-  output.Commit();
+  return file;
 }

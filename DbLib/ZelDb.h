@@ -79,6 +79,10 @@ class ZelDb {
   // and template's errors, and Write's errors for the file.
   void CreateIndex(const std::string& fileName, const IndexGen& generator,
                    const std::optional<std::string>& filterField = std::nullopt, std::int32_t filterMask = 0);
+  // Returns the bytes CreateIndex writes, the header stamped with `timeStamp`, writing nothing.
+  // Raises as CreateIndex does before it writes.
+  std::vector<std::byte> MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
+                                       std::int32_t filterMask, std::int32_t timeStamp);
 
   // Null before Open.
   const ZelDbHeader* GetHeader() const { return header_.get(); }

@@ -1,6 +1,8 @@
 #include "MergeLib/DexMerger.h"
 
 #include "DbLib/ZelDb.h"
+#include "MergeLib/IndexSteps.h"
+#include "MergeLib/KnownDatabases.h"
 #include "MergeLib/PodRebuild.h"
 #include "MergeLib/RecordSizeUpdate.h"
 #include "MergeLib/RunwayKeyMatching.h"
@@ -8,72 +10,21 @@
 #include "common/MessageSink.h"
 #include "common/Raise.h"
 
-namespace {
-
-// The search order of the archives: a name in two archives comes from the first.
-constexpr const char* kArchives[] = {
-    "SYSTEM\\AIRPORT.POD", "SYSTEM\\COMM.POD",     "SYSTEM\\ILS.POD",      "SYSTEM\\NAVAID.POD",
-    "SYSTEM\\RUNWAY.POD",  "SYSTEM\\ATSROUTE.POD", "SYSTEM\\OBSTRUCT.POD", "SYSTEM\\WAYPOINT.POD",
+// The index step of each known database, by its stem.
+struct DexMerger::IndexRebuilder {
+  const char* stem;
+  void (DexMerger::*rebuild)();
 };
 
-}  // namespace
-
-// A database the pipeline knows: its index step (none for the routes) and its archive.
-struct KnownDatabase {
-  const char* fileName;
-  void (DexMerger::*rebuildIndex)();
-  PodStep pod;
-};
-
-const KnownDatabase* DexMerger::FindKnownDatabase(const std::string& databaseName) {
-  static const std::vector<KnownDatabase> databases = {
-      {"AIRPORT.DBD",
-       &DexMerger::RebuildAirportIndex,
-       {"AIRPORT.TMP",
-        "Airport database",
-        {"DATABASE\\AIRPORT.DBD", "DATABASE\\AIRPORT.DBT", "DATABASE\\AIRPORT.DBI", "DATABASE\\APRTCTRY.DBI",
-         "DATABASE\\APRTFAA.DBI", "DATABASE\\APRTGLOB.DBI", "DATABASE\\APRTNAME.DBI",
-         "DATABASE\\APRTSTAT.DBI", "DATABASE\\APRTICAO.DBI"}}},
-      {"ILS.DBD",
-       &DexMerger::RebuildIlsIndex,
-       {"ILS.TMP",
-        "ILS database",
-        {"DATABASE\\ILS.DBD", "DATABASE\\ILS.DBT", "DATABASE\\ILS.DBI", "DATABASE\\ILSGLOB.DBI",
-         "DATABASE\\ILSLOCAL.DBI"}}},
-      {"RUNWAY.DBD",
-       &DexMerger::RebuildRunwayIndex,
-       {"RUNWAY.TMP",
-        "Runway database",
-        {"DATABASE\\RUNWAY.DBD", "DATABASE\\RUNWAY.DBT", "DATABASE\\RUNWAY.DBI"}}},
-      {"COMM.DBD",
-       &DexMerger::RebuildCommIndex,
-       {"COMM.TMP",
-        "Communication database",
-        {"DATABASE\\COMM.DBD", "DATABASE\\COMM.DBI", "DATABASE\\COMM.DBT", "DATABASE\\COMMGLOB.DBI"}}},
-      {"NAVAID.DBD",
-       &DexMerger::RebuildNavaidIndex,
-       {"NAVAID.TMP",
-        "Navaid database",
-        {"DATABASE\\NAVAID.DBD", "DATABASE\\NAVAID.DBT", "DATABASE\\NAVAID.DBI", "DATABASE\\NAVNDBID.DBI",
-         "DATABASE\\NAVNDBNM.DBI", "DATABASE\\NAVVORID.DBI", "DATABASE\\NAVVORNM.DBI"}}},
-      {"ATSROUTE.DBD",
-       nullptr,
-       {"ATSROUTE.TMP", "Route database", {"DATABASE\\ATSROUTE.DBD", "DATABASE\\ATSROUTE.DBT"}}},
-      {"OBSTRUCT.DBD",
-       &DexMerger::RebuildObstructionIndex,
-       {"OBSTRUCT.TMP",
-        "Obstruction database",
-        {"DATABASE\\OBSTRUCT.DBD", "DATABASE\\OBSTRUCT.DBT", "DATABASE\\OBSTGLOB.DBI"}}},
-      {"WAYPOINT.DBD",
-       &DexMerger::RebuildWaypointIndex,
-       {"WAYPOINT.TMP",
-        "Waypoint database",
-        {"DATABASE\\WAYPOINT.DBD", "DATABASE\\WAYPOINT.DBT", "DATABASE\\WAYPOINT.DBI", "DATABASE\\WAYKEY.DBI",
-         "DATABASE\\WPTNAME.DBI"}}},
+void (DexMerger::*DexMerger::FindIndexRebuilder(std::string_view stem))() {
+  static constexpr IndexRebuilder kRebuilders[] = {
+      {"AIRPORT", &DexMerger::RebuildAirportIndex},    {"ILS", &DexMerger::RebuildIlsIndex},
+      {"RUNWAY", &DexMerger::RebuildRunwayIndex},      {"COMM", &DexMerger::RebuildCommIndex},
+      {"NAVAID", &DexMerger::RebuildNavaidIndex},      {"OBSTRUCT", &DexMerger::RebuildObstructionIndex},
+      {"WAYPOINT", &DexMerger::RebuildWaypointIndex},
   };
-  for (const KnownDatabase& database : databases) {
-    if (databaseName == database.fileName) return &database;
-  }
+  for (const IndexRebuilder& rebuilder : kRebuilders)
+    if (stem == rebuilder.stem) return rebuilder.rebuild;
   return nullptr;
 }
 
@@ -81,7 +32,8 @@ DexMerger::DexMerger(platform::Platform& os) : os_(os) {}
 
 void DexMerger::Setup() {
   FindSimulatorDirectory(nullptr, os_);
-  for (const char* archive : kArchives) OpenPod(archive, os_);
+  for (const KnownDatabase& database : KnownDatabases())
+    OpenPod(std::string("SYSTEM\\") + database.stem + ".POD", os_);
   const std::string database = GetSimulatorDirectory() + "DATABASE";
   if (!os_.Exists(database)) {
     if (const platform::Status status = os_.MakeDirectory(database); status != platform::kOk)
@@ -121,9 +73,11 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
   target.Write(GetSimulatorDirectory() + relativePath);
 
   const std::string databaseName = os_.ToUpper(storedName);
-  const KnownDatabase* known = FindKnownDatabase(databaseName);
+  const std::string stem = databaseName.substr(0, databaseName.find('.'));
+  // Only the database's own file name, AIRPORT.DBD, belongs in the archive.
+  const KnownDatabase* known = databaseName == stem + ".DBD" ? FindKnownDatabase(stem) : nullptr;
   if (known != nullptr) {
-    if (known->rebuildIndex != nullptr) (this->*known->rebuildIndex)();
+    if (void (DexMerger::*rebuildIndex)() = FindIndexRebuilder(stem); rebuildIndex != nullptr) (this->*rebuildIndex)();
     RunPodStep(known->pod, removeAfterPacking ? AfterPacking::kRemoveFiles : AfterPacking::kKeepFiles, os_);
   }
   CloseAllPods();
@@ -136,3 +90,11 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
   }
   messages.Print("Database merge successful!\n");
 }
+
+void DexMerger::RebuildAirportIndex() { RebuildIndex(kAirportIndex, os_); }
+void DexMerger::RebuildIlsIndex() { RebuildIndex(kIlsIndex, os_); }
+void DexMerger::RebuildRunwayIndex() { RebuildIndex(kRunwayIndex, os_); }
+void DexMerger::RebuildCommIndex() { RebuildIndex(kCommIndex, os_); }
+void DexMerger::RebuildNavaidIndex() { RebuildIndex(kNavaidIndex, os_); }
+void DexMerger::RebuildObstructionIndex() { RebuildIndex(kObstructionIndex, os_); }
+void DexMerger::RebuildWaypointIndex() { RebuildIndex(kWaypointIndex, os_); }

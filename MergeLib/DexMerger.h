@@ -1,10 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
-
-struct KnownDatabase;
 
 // Carries DEX files into the simulator's databases. One object serves a whole run: Setup()
 // before each file, then MergeDex(). Every failure raises and ends the run; what a failing
@@ -23,8 +22,9 @@ class DexMerger {
   void MergeDex(const std::string& name, bool updateSizes, bool matchRunways, bool keepFiles);
 
  private:
-  // Returns the database of that upper-case file name (e.g. AIRPORT.DBD), or null.
-  static const KnownDatabase* FindKnownDatabase(const std::string& databaseName);
+  struct IndexRebuilder;
+  // Returns the index step of the database of upper-case stem `stem`, or null when it has none.
+  static void (DexMerger::*FindIndexRebuilder(std::string_view stem))();
 
   // The index steps: each regenerates one database's index files in DATABASE.
   void RebuildAirportIndex();

@@ -28,25 +28,42 @@ std::unique_ptr<IndexGen> MakeGenerator(const GeneratorDefinition& definition, c
   return nullptr;
 }
 
+std::vector<std::unique_ptr<IndexGen>> MakeGenerators(const IndexStep& step, const ZelDb& database) {
+  std::vector<std::unique_ptr<IndexGen>> generators;
+  for (const GeneratorDefinition& definition : step.generators)
+    generators.push_back(MakeGenerator(definition, database));
+  return generators;
+}
+
+std::optional<std::string> FilterField(const IndexFileDefinition& file) {
+  return file.filterField != nullptr ? std::optional<std::string>(file.filterField) : std::nullopt;
+}
+
 }  // namespace
 
 void RebuildIndex(const IndexStep& step, platform::Platform& os) {
   MessageSink::Instance().Print("%s", step.progressLine);
   ZelDb database(os);
-  {
-    FileImage image(os);
-    FindFile(step.database, image, FileSource::kLooseOrArchive, os);
-    database.Open(image);
-  }
+  OpenStepDatabase(step, database, os);
   // Every generator exists before the first file is written, so a template that lacks a field
   // leaves all of this database's index files as they were.
-  std::vector<std::unique_ptr<IndexGen>> generators;
-  for (const GeneratorDefinition& definition : step.generators)
-    generators.push_back(MakeGenerator(definition, database));
-  for (const IndexFileDefinition& file : step.files) {
-    const std::optional<std::string> filterField =
-        file.filterField != nullptr ? std::optional<std::string>(file.filterField) : std::nullopt;
-    database.CreateIndex(file.fileName, *generators.at(static_cast<std::size_t>(file.generator)), filterField,
-                         file.filterMask);
-  }
+  const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
+  for (const IndexFileDefinition& file : step.files)
+    database.CreateIndex(file.fileName, *generators.at(static_cast<std::size_t>(file.generator)),
+                         FilterField(file), file.filterMask);
+}
+
+void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform& os) {
+  FileImage image(os);
+  FindFile(step.database, image, FileSource::kLooseOrArchive, os);
+  database.Open(image);
+}
+
+std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, ZelDb& database, std::int32_t timeStamp) {
+  const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
+  std::vector<IndexFileImage> images;
+  for (const IndexFileDefinition& file : step.files)
+    images.push_back({file.fileName, database.MakeIndexFile(*generators.at(static_cast<std::size_t>(file.generator)),
+                                                            FilterField(file), file.filterMask, timeStamp)});
+  return images;
 }

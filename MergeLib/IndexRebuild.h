@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+
+class ZelDb;
 
 // How one index key generator is made from the database's field names.
 struct GeneratorDefinition {
@@ -33,3 +37,15 @@ struct IndexStep {
 // Prints the step's progress line, reads the database back (the loose file in DATABASE wins),
 // makes every generator before the first file, then writes each index file in order.
 void RebuildIndex(const IndexStep& step, platform::Platform& os);
+
+// Opens the step's database into `database`, the loose file in DATABASE first, then the archives.
+void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform& os);
+
+// One index file as the step would write it.
+struct IndexFileImage {
+  std::string fileName;  // in DATABASE, e.g. "AIRPORT.DBI"
+  std::vector<std::byte> bytes;
+};
+// Returns every index file of `step` for `database` as RebuildIndex would write it now, the
+// headers stamped with `timeStamp`; writes nothing. Raises what RebuildIndex raises before it writes.
+std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, ZelDb& database, std::int32_t timeStamp);

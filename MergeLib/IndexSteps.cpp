@@ -1,10 +1,9 @@
 // The index files of each database, the generators that key them and their filters.
-#include "MergeLib/DexMerger.h"
-#include "MergeLib/IndexRebuild.h"
+#include "MergeLib/IndexSteps.h"
 
 namespace {
-
 using Kind = GeneratorDefinition::Kind;
+}  // namespace
 
 const IndexStep kAirportIndex = {
     "Rebuilding Airport index\n",
@@ -70,13 +69,3 @@ const IndexStep kWaypointIndex = {
     {{Kind::kLatLon, "wlat", "wlon"}, {Kind::kField, "wkey"}, {Kind::kField, "wnam"}},
     {{"WAYPOINT.DBI", 0}, {"WAYKEY.DBI", 1}, {"WPTNAME.DBI", 2}},
 };
-
-}  // namespace
-
-void DexMerger::RebuildAirportIndex() { RebuildIndex(kAirportIndex, os_); }
-void DexMerger::RebuildIlsIndex() { RebuildIndex(kIlsIndex, os_); }
-void DexMerger::RebuildRunwayIndex() { RebuildIndex(kRunwayIndex, os_); }
-void DexMerger::RebuildCommIndex() { RebuildIndex(kCommIndex, os_); }
-void DexMerger::RebuildNavaidIndex() { RebuildIndex(kNavaidIndex, os_); }
-void DexMerger::RebuildObstructionIndex() { RebuildIndex(kObstructionIndex, os_); }
-void DexMerger::RebuildWaypointIndex() { RebuildIndex(kWaypointIndex, os_); }

@@ -197,7 +197,7 @@ TEST_F(CreateIndexTest, FailuresLeaveThePreviousIndexUntouched) {
   os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kWrite);
   EXPECT_EQ(RaisedMessage([&] { database->CreateIndex("TEST.DBI", generator); }),
             "Unable to write to " + target);
-  os.FailAt(2, platform::kErrorDiskFull, false, FaultyPlatform::kWrite);
+  os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kClose);
   EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", generator); }), platform::kErrorDiskFull);
   os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kFlush);
   EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", generator); }), platform::kErrorDiskFull);

@@ -1,0 +1,58 @@
+#include "dbtool/CommandArguments.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool Contains(const std::vector<std::string_view>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::nullopt_t Refuse(const CommandContext& context, const std::string& what) {
+  std::fprintf(stderr, "kalvoreth-db %s: %s\n", context.command.c_str(), what.c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CommandArguments::Value(std::string_view option) const {
+  const auto found = values_.find(option);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<CommandArguments> CommandArguments::Parse(const CommandContext& context, const ArgumentRules& rules) {
+  CommandArguments parsed;
+  const std::vector<std::string>& words = context.arguments;
+  bool switchesEnded = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (switchesEnded || word.size() < 2 || word[0] != '-') {
+      parsed.operands_.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      switchesEnded = true;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    if (Contains(rules.flags, name) && equals == std::string::npos) {
+      parsed.flags_.insert(name);
+    } else if (Contains(rules.options, name)) {
+      if (equals != std::string::npos) {
+        parsed.values_[name] = word.substr(equals + 1);
+      } else if (i + 1 < words.size()) {
+        parsed.values_[name] = words[++i];
+      } else {
+        return Refuse(context, name + " needs a value");
+      }
+    } else {
+      return Refuse(context, "unknown switch " + word);
+    }
+  }
+  if (parsed.operands_.size() < rules.minOperands) return Refuse(context, "too few arguments");
+  if (parsed.operands_.size() > rules.maxOperands) return Refuse(context, "too many arguments");
+  return parsed;
+}

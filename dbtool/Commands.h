@@ -1,0 +1,6 @@
+#pragma once
+
+#include "dbtool/CommandContext.h"
+
+// The entry function of each command of kalvoreth-db, one file each; dbtool/main.cpp lists
+// them with their usage.
