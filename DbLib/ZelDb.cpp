@@ -375,9 +375,11 @@ void ZelDb::Sort() {
     std::uint32_t position;
   };
   std::vector<Item> items(count);
+  std::vector<bool> longerThanPrefix(count);  // only these keys need reading again on a tie
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = SortKeyOf(slot, scratch);
+    longerThanPrefix[slot] = key.size() > 8;
     std::uint64_t prefix = 0;
     for (std::size_t j = 0; j < 8; ++j)
       prefix = prefix << 8 | (j < key.size() ? static_cast<unsigned char>(key[j]) : 0u);
@@ -391,6 +393,7 @@ void ZelDb::Sort() {
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
+    if (!longerThanPrefix[a.position] && !longerThanPrefix[b.position]) return a.position > b.position;
     if (const int order = SortKeyOf(a.position, left).compare(SortKeyOf(b.position, right)); order != 0)
       return order < 0;
     return a.position > b.position;
