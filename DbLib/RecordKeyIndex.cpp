@@ -1,18 +1,24 @@
 #include "DbLib/RecordKeyIndex.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
-#include <functional>
 #include <utility>
 
-#include "DbLib/ZelDbRecord.h"
+namespace {
 
-RecordKeyIndex::RecordKeyIndex(std::int32_t offset, std::int32_t width, bool text, const Records& records)
+std::size_t BucketCountFor(std::size_t keyCount) { return std::bit_ceil(keyCount * 4 / 3 + 16); }
+
+}  // namespace
+
+RecordKeyIndex::RecordKeyIndex(std::int32_t offset, std::int32_t width, bool text, BytesOf bytesOf,
+                               std::size_t slotCount)
     : offset_(static_cast<std::size_t>(offset)),
       width_(static_cast<std::size_t>(width)),
       text_(text),
-      records_(records),
-      buckets_(16) {
+      bytesOf_(std::move(bytesOf)),
+      buckets_(BucketCountFor(slotCount)),
+      next_(slotCount, kNone) {
   assert(offset >= 0 && width >= 0);
 }
 
@@ -25,23 +31,27 @@ std::string_view RecordKeyIndex::KeyOf(std::span<const std::byte> record) const 
   return key;
 }
 
-std::string_view RecordKeyIndex::KeyOfSlot(std::uint32_t slot) const { return KeyOf(records_[slot]->Data()); }
+std::uint64_t RecordKeyIndex::Hash(std::string_view key) {
+  // FNV-1a, then a multiplication that spreads it over the high bits the buckets use.
+  std::uint64_t hash = 0xCBF2'9CE4'8422'2325;
+  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 0x0000'0100'0000'01B3;
+  return hash * 0x9E37'79B9'7F4A'7C15;
+}
 
-std::uint64_t RecordKeyIndex::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
-const RecordKeyIndex::Bucket* RecordKeyIndex::FindBucket(std::string_view key, std::uint64_t hash) const {
+std::size_t RecordKeyIndex::FindBucket(std::string_view key, std::uint64_t hash) const {
   const std::size_t mask = buckets_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t i = (hash >> 32) & mask;; i = (i + 1) & mask) {
     const Bucket& bucket = buckets_[i];
-    if (bucket.first == kEmpty) return nullptr;
-    if (bucket.first != kDeleted && bucket.hash == hash && KeyOfSlot(bucket.first) == key) return &bucket;
+    if (bucket.first == kEmpty) return kNone;
+    if (bucket.first != kDeleted && bucket.hash == tag && KeyOfSlot(bucket.first) == key) return i;
   }
 }
 
 std::uint32_t RecordKeyIndex::Find(std::span<const std::byte> record) const {
   const std::string_view key = KeyOf(record);
-  const Bucket* bucket = FindBucket(key, Hash(key));
-  return bucket == nullptr ? kNone : bucket->first;
+  const std::size_t bucket = FindBucket(key, Hash(key));
+  return bucket == kNone ? kNone : buckets_[bucket].first;
 }
 
 void RecordKeyIndex::Add(std::uint32_t slot) {
@@ -49,49 +59,44 @@ void RecordKeyIndex::Add(std::uint32_t slot) {
   next_[slot] = kNone;
   const std::string_view key = KeyOfSlot(slot);
   const std::uint64_t hash = Hash(key);
-  if (Bucket* bucket = FindBucket(key, hash); bucket != nullptr) {
-    assert(bucket->last < slot);
-    next_[bucket->last] = slot;
-    bucket->last = slot;
+  if (const std::size_t bucket = FindBucket(key, hash); bucket != kNone) {
+    // Another record with this key comes first; chains are short, keys being mostly unique.
+    std::uint32_t last = buckets_[bucket].first;
+    while (next_[last] != kNone) last = next_[last];
+    assert(last < slot);
+    next_[last] = slot;
     return;
   }
   // Keep at least a quarter of the buckets empty, so that every probe ends soon; when deleted
   // buckets fill them, rebuilding at the same size is enough.
   if ((occupied_ + 1) * 4 > buckets_.size() * 3) Rehash(live_ * 2 < buckets_.size() ? buckets_.size() : buckets_.size() * 2);
   const std::size_t mask = buckets_.size() - 1;
-  std::size_t i = hash & mask;
+  std::size_t i = (hash >> 32) & mask;
   while (buckets_[i].first != kEmpty && buckets_[i].first != kDeleted) i = (i + 1) & mask;
   if (buckets_[i].first == kEmpty) ++occupied_;
   ++live_;
-  buckets_[i] = {slot, slot, hash};
+  buckets_[i] = {slot, static_cast<std::uint32_t>(hash >> 32)};
 }
 
 void RecordKeyIndex::Remove(std::uint32_t slot) {
   const std::string_view key = KeyOfSlot(slot);
-  Bucket* bucket = FindBucket(key, Hash(key));
-  if (bucket == nullptr) return;
-  if (bucket->first == slot) {
-    if (bucket->last == slot) {
-      bucket->first = kDeleted;
-      bucket->last = kNone;
+  const std::size_t found = FindBucket(key, Hash(key));
+  if (found == kNone) return;
+  Bucket& bucket = buckets_[found];
+  if (bucket.first == slot) {
+    if (next_[slot] == kNone) {
+      bucket.first = kDeleted;
       --live_;
     } else {
-      bucket->first = next_[slot];  // holds the same key, so the bucket stays where it is
+      bucket.first = next_[slot];  // holds the same key, so the bucket stays where it is
     }
   } else {
-    std::uint32_t previous = bucket->first;
+    std::uint32_t previous = bucket.first;
     while (next_[previous] != kNone && next_[previous] != slot) previous = next_[previous];
     if (next_[previous] != slot) return;
     next_[previous] = next_[slot];
-    if (bucket->last == slot) bucket->last = previous;
   }
   next_[slot] = kNone;
-}
-
-void RecordKeyIndex::Reserve(std::size_t keyCount) {
-  const std::size_t wanted = std::bit_ceil(keyCount * 4 / 3 + 16);
-  if (wanted > buckets_.size()) Rehash(wanted);
-  if (next_.size() < keyCount) next_.resize(keyCount, kNone);
 }
 
 void RecordKeyIndex::Rehash(std::size_t bucketCount) {
@@ -101,6 +106,7 @@ void RecordKeyIndex::Rehash(std::size_t bucketCount) {
   const std::size_t mask = bucketCount - 1;
   for (const Bucket& bucket : old) {
     if (bucket.first == kEmpty || bucket.first == kDeleted) continue;
+    // The tag is the hash's high half, which is all the position needs.
     std::size_t i = bucket.hash & mask;
     while (buckets_[i].first != kEmpty) i = (i + 1) & mask;
     buckets_[i] = bucket;

@@ -22,6 +22,8 @@ namespace {
 constexpr std::int64_t kMaxBytes = std::numeric_limits<std::int32_t>::max();
 // Output is handed to the system in pieces of about this size, not one call per record.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+// Appended records are copied into blocks of this size (or one record's size, when larger).
+constexpr std::size_t kAppendedBlockSize = std::size_t{64} << 10;
 
 // Tells whether a DEX header's database name names a plain file in DATABASE: it becomes part
 // of a path, so it may hold no separator, drive, control character or dot directory.
@@ -44,9 +46,8 @@ bool IsDeletion(const ZelDbRecord& record) {
   return !record.Data().empty() && record.Data()[0] == std::byte{'*'};
 }
 
-bool HoldsField(const ZelDbRecord& record, const ZelDbTemplateEntry& field) {
-  return FitsWithin(static_cast<std::uint64_t>(field.offset), static_cast<std::uint64_t>(field.width),
-                    record.Data().size());
+bool HoldsField(std::span<const std::byte> record, const ZelDbTemplateEntry& field) {
+  return FitsWithin(static_cast<std::uint64_t>(field.offset), static_cast<std::uint64_t>(field.width), record.size());
 }
 
 // The probe's bytes of `field` that a record must hold at the same offset: up to and
@@ -69,10 +70,19 @@ ZelDb::ZelDb(platform::Platform& os) : os_(os) {}
 
 ZelDb::~ZelDb() { Reset(); }
 
+
 void ZelDb::Reset() {
-  records_.clear();
-  removedCount_ = 0;
   keyIndex_.reset();
+  handles_.clear();
+  fileRecords_.reset();
+  fileRecordCount_ = 0;
+  appended_.clear();
+  appendedBlocks_.clear();
+  appendedBlockFree_ = 0;
+  removed_.clear();
+  removedCount_ = 0;
+  keySpans_.clear();
+  keyText_.clear();
   header_.reset();
   sortOrder_.clear();
 }
@@ -126,19 +136,83 @@ void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
           static_cast<long long>(computed), static_cast<long long>(actual));
   }
 
-  records_.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::span<const std::byte> source =
-        bytes.subspan(headerSize + static_cast<std::size_t>(i * recordSize), static_cast<std::size_t>(recordSize));
-    records_.push_back(std::make_unique<ZelDbRecord>(dbTemplate_, source));
+  // One copy into one buffer; each record cut or padded with zero bytes to the template's size.
+  const auto held = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
+  const auto stored = static_cast<std::size_t>(recordSize);
+  fileRecordCount_ = static_cast<std::size_t>(count);
+  fileRecords_ = std::make_unique_for_overwrite<std::byte[]>(fileRecordCount_ * held);
+  const std::byte* source = bytes.data() + headerSize;
+  if (held == stored) {
+    std::copy_n(source, fileRecordCount_ * held, fileRecords_.get());
+  } else {
+    for (std::size_t i = 0; i < fileRecordCount_; ++i) {
+      std::byte* target = fileRecords_.get() + i * held;
+      const std::size_t copied = std::min(held, stored);
+      std::copy_n(source + i * stored, copied, target);
+      std::fill(target + copied, target + held, std::byte{0});
+    }
   }
+}
+
+std::span<std::byte> ZelDb::SlotBytes(std::uint32_t slot) const {
+  if (slot < fileRecordCount_) {
+    const auto size = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
+    return {fileRecords_.get() + slot * size, size};
+  }
+  const AppendedRecord& record = appended_[slot - fileRecordCount_];
+  return {record.bytes, record.size};
+}
+
+const ZelDbTemplate& ZelDb::SlotTemplate(std::uint32_t slot) const {
+  return slot < fileRecordCount_ ? dbTemplate_ : *appended_[slot - fileRecordCount_].dbTemplate;
+}
+
+ZelDbRecord& ZelDb::Handle(std::uint32_t slot) const {
+  if (handles_.size() < SlotCount()) handles_.resize(SlotCount());
+  std::unique_ptr<ZelDbRecord>& handle = handles_[slot];
+  if (handle == nullptr)
+    handle.reset(new ZelDbRecord(const_cast<ZelDb&>(*this), slot, SlotBytes(slot), SlotTemplate(slot)));
+  return *handle;
+}
+
+ZelDbRecord ZelDb::View(std::uint32_t slot) const {
+  // A handle changes the database only through its key and bytes, which the caller owns.
+  return ZelDbRecord(const_cast<ZelDb&>(*this), slot, SlotBytes(slot), SlotTemplate(slot));
+}
+
+std::string_view ZelDb::KeyOf(std::uint32_t slot) const {
+  if (slot >= keySpans_.size()) return {};
+  const KeySpan span = keySpans_[slot];
+  return std::string_view(keyText_).substr(span.offset, span.length);
+}
+
+void ZelDb::SetKeyOf(std::uint32_t slot, std::string_view key) {
+  if (keySpans_.size() < SlotCount()) keySpans_.resize(SlotCount());
+  if (keyText_.size() + key.size() > std::numeric_limits<std::uint32_t>::max())
+    RAISE(errors::kInvalidFile, "Invalid file");
+  keySpans_[slot] = {static_cast<std::uint32_t>(keyText_.size()), static_cast<std::uint32_t>(key.size())};
+  keyText_ += key;
+}
+
+std::string_view ZelDb::SortKeyOf(std::uint32_t slot, std::string& scratch) const {
+  if (const std::string_view key = KeyOf(slot); !key.empty()) return CText(key);
+  const std::span<const std::byte> bytes = SlotBytes(slot);
+  const ZelDbTemplate& layout = SlotTemplate(slot);
+  if (!bytes.empty() && layout.GetFieldCount() > 0) {
+    // A text key is the record's own bytes up to the first NUL: nothing to format.
+    const ZelDbTemplateEntry& field = layout.GetFieldAt(0);
+    if (field.type != 'D' && field.type != 'I' && field.width != 1)
+      return CText({reinterpret_cast<const char*>(bytes.data()) + field.offset, static_cast<std::size_t>(field.width)});
+  }
+  scratch = View(slot).GetFieldText(0);
+  return CText(scratch);
 }
 
 const ZelDbRecord& ZelDb::GetRecord(std::int32_t position) const {
   Compact();
   if (position < 0 || position >= GetRecordCount())
     RAISE(errors::kRecordOutOfRange, "Asked for record %i when only %i available", position, GetRecordCount());
-  return *records_[static_cast<std::size_t>(position)];
+  return Handle(static_cast<std::uint32_t>(position));
 }
 
 ZelDbRecord& ZelDb::GetRecord(std::int32_t position) {
@@ -148,85 +222,106 @@ ZelDbRecord& ZelDb::GetRecord(std::int32_t position) {
 }
 
 const ZelDbRecord* ZelDb::FindRecord(const ZelDbRecord& probe, std::int32_t fieldIndex) {
-  return FindMutable(probe, fieldIndex);
+  const std::uint32_t slot = FindSlotOn(probe, fieldIndex);
+  return slot == RecordKeyIndex::kNone ? nullptr : &Handle(slot);
 }
 
-ZelDbRecord* ZelDb::FindMutable(const ZelDbRecord& probe, std::int32_t fieldIndex) {
-  if (fieldIndex < 0) return nullptr;
-  if (fieldIndex == 0) {
-    const std::uint32_t slot = FindSlot(probe);
-    return slot == RecordKeyIndex::kNone ? nullptr : records_[slot].get();
-  }
+std::uint32_t ZelDb::FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex) {
+  if (fieldIndex < 0) return RecordKeyIndex::kNone;
+  if (fieldIndex == 0) return FindSlot(probe);
   const ZelDbTemplateEntry& field = dbTemplate_.GetFieldAt(fieldIndex);
-  if (!HoldsField(probe, field)) RAISE(errors::kRecordSizeMismatch, "Assigning mismatched records");
+  if (!HoldsField(probe.Data(), field)) RAISE(errors::kRecordSizeMismatch, "Assigning mismatched records");
   const std::string_view key = ProbeKey(probe, field);
-  for (const std::unique_ptr<ZelDbRecord>& record : records_) {
-    if (record == nullptr || !HoldsField(*record, field)) continue;
+  for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
+    const std::span<const std::byte> bytes = SlotBytes(slot);
+    if (IsRemoved(slot) || !HoldsField(bytes, field)) continue;
     // A key of width 0 matches every record; such a record may hold no bytes at all, and
     // memcmp must not be handed its null pointer even for no bytes.
-    if (key.empty() || std::memcmp(record->Data().data() + field.offset, key.data(), key.size()) == 0)
-      return record.get();
+    if (key.empty() || std::memcmp(bytes.data() + field.offset, key.data(), key.size()) == 0) return slot;
   }
-  return nullptr;
+  return RecordKeyIndex::kNone;
 }
 
 std::uint32_t ZelDb::FindSlot(const ZelDbRecord& probe) {
   const ZelDbTemplateEntry& field = dbTemplate_.GetFieldAt(0);
-  if (!HoldsField(probe, field)) RAISE(errors::kRecordSizeMismatch, "Assigning mismatched records");
+  if (!HoldsField(probe.Data(), field)) RAISE(errors::kRecordSizeMismatch, "Assigning mismatched records");
   return KeyIndex().Find(probe.Data());
 }
 
 RecordKeyIndex& ZelDb::KeyIndex() {
   if (!keyIndex_) {
     const ZelDbTemplateEntry& field = dbTemplate_.GetFieldAt(0);
-    keyIndex_.emplace(field.offset, field.width, field.type == 'C', records_);
-    keyIndex_->Reserve(records_.size());
-    for (std::size_t slot = 0; slot < records_.size(); ++slot) {
-      const ZelDbRecord* record = records_[slot].get();
-      if (record != nullptr && HoldsField(*record, field)) keyIndex_->Add(static_cast<std::uint32_t>(slot));
+    keyIndex_.emplace(field.offset, field.width, field.type == 'C',
+                      [this](std::uint32_t slot) { return std::span<const std::byte>(SlotBytes(slot)); }, SlotCount());
+    for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
+      if (!IsRemoved(slot) && HoldsField(SlotBytes(slot), field)) keyIndex_->Add(slot);
     }
   }
   return *keyIndex_;
 }
 
-std::uint32_t ZelDb::SlotOf(const ZelDbRecord& record) {
-  const auto isIt = [&](std::uint32_t slot) { return records_[slot].get() == &record; };
-  if (dbTemplate_.GetFieldCount() > 0 && HoldsField(record, dbTemplate_.GetFieldAt(0)))
-    return KeyIndex().FindSlotIf(record.Data(), isIt);
-  // Not indexed: a record too short for the key field, or a template without fields.
-  for (std::size_t slot = 0; slot < records_.size(); ++slot) {
-    if (isIt(static_cast<std::uint32_t>(slot))) return static_cast<std::uint32_t>(slot);
-  }
-  return RecordKeyIndex::kNone;
-}
-
 void ZelDb::RemoveRecord(const ZelDbRecord& record) {
-  if (const std::uint32_t slot = SlotOf(record); slot != RecordKeyIndex::kNone) Vacate(slot);
+  // Only this database's handles are its records; any other record is not in the list.
+  const std::uint32_t slot = record.slot_;
+  if (record.database_ == this && slot < handles_.size() && handles_[slot].get() == &record) Vacate(slot);
 }
 
 void ZelDb::Vacate(std::uint32_t slot) {
-  ZelDbRecord& record = *records_[slot];
-  if (keyIndex_ && dbTemplate_.GetFieldCount() > 0 && HoldsField(record, dbTemplate_.GetFieldAt(0)))
+  if (keyIndex_ && dbTemplate_.GetFieldCount() > 0 && HoldsField(SlotBytes(slot), dbTemplate_.GetFieldAt(0)))
     keyIndex_->Remove(slot);
-  records_[slot].reset();
+  if (removed_.size() < SlotCount()) removed_.resize(SlotCount());
+  removed_[slot] = true;
   ++removedCount_;
+  if (slot < handles_.size()) handles_[slot].reset();
 }
 
 void ZelDb::Compact() const {
   if (removedCount_ == 0) return;
-  std::erase(records_, nullptr);
+  const auto size = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
+  std::uint32_t kept = 0;
+  for (std::uint32_t slot = 0; slot < fileRecordCount_; ++slot) {
+    if (IsRemoved(slot)) continue;
+    if (kept != slot) std::copy_n(fileRecords_.get() + slot * size, size, fileRecords_.get() + kept * size);
+    MoveSlot(slot, kept++);
+  }
+  const std::size_t keptFileRecords = kept;
+  std::size_t keptAppended = 0;
+  for (std::size_t index = 0; index < appended_.size(); ++index) {
+    const auto slot = static_cast<std::uint32_t>(fileRecordCount_ + index);
+    if (IsRemoved(slot)) continue;
+    appended_[keptAppended++] = appended_[index];
+    MoveSlot(slot, kept++);
+  }
+  fileRecordCount_ = keptFileRecords;
+  appended_.resize(keptAppended);
+  if (handles_.size() > kept) handles_.resize(kept);
+  if (keySpans_.size() > kept) keySpans_.resize(kept);
+  for (std::uint32_t slot = 0; slot < handles_.size(); ++slot) {
+    if (ZelDbRecord* handle = handles_[slot].get()) {
+      handle->slot_ = slot;
+      handle->data_ = SlotBytes(slot).empty() ? nullptr : SlotBytes(slot).data();
+    }
+  }
+  removed_.clear();
   removedCount_ = 0;
   keyIndex_.reset();
 }
 
+void ZelDb::MoveSlot(std::uint32_t from, std::uint32_t to) const {
+  if (from == to) return;
+  if (from < keySpans_.size()) keySpans_[to] = keySpans_[from];
+  if (from < handles_.size()) handles_[to] = std::move(handles_[from]);
+}
+
 MergeChange ZelDb::AddOrReplace(const ZelDbRecord& record, std::int32_t keyFieldIndex) {
-  ZelDbRecord* found = FindMutable(record, keyFieldIndex);
-  if (found == nullptr) {
+  const std::uint32_t slot = FindSlotOn(record, keyFieldIndex);
+  if (slot == RecordKeyIndex::kNone) {
     Append(record);
     return MergeChange::kAdded;
   }
-  MessageSink::Instance().Print("Replacing record %s\n", found->GetFieldText(0).c_str());
-  found->Assign(record);
+  ZelDbRecord found = View(slot);
+  MessageSink::Instance().Print("Replacing record %s\n", found.GetFieldText(0).c_str());
+  found.Assign(record);
   // Matching on field 0 leaves its normalized bytes as they were; on another field the key
   // may have changed.
   if (keyFieldIndex != 0) keyIndex_.reset();
@@ -235,10 +330,22 @@ MergeChange ZelDb::AddOrReplace(const ZelDbRecord& record, std::int32_t keyField
 
 void ZelDb::Append(const ZelDbRecord& record) {
   MessageSink::Instance().Print("Adding record %s\n", record.GetFieldText(0).c_str());
-  records_.push_back(std::make_unique<ZelDbRecord>(record));
-  const ZelDbRecord& added = *records_.back();
-  if (keyIndex_ && HoldsField(added, dbTemplate_.GetFieldAt(0)))
-    keyIndex_->Add(static_cast<std::uint32_t>(records_.size() - 1));
+  const ZelDbTemplate& layout = record.Template();
+  const auto size = static_cast<std::size_t>(layout.GetRecordSize());
+  if (appendedBlockFree_ < size) {
+    const std::size_t blockSize = std::max(kAppendedBlockSize, size);
+    appendedBlocks_.push_back(std::make_unique<std::byte[]>(blockSize));  // zero-filled
+    appendedBlockFree_ = blockSize;
+  }
+  std::byte* bytes = nullptr;
+  if (size > 0) {
+    bytes = appendedBlocks_.back().get() + (std::max(kAppendedBlockSize, size) - appendedBlockFree_);
+    std::copy_n(record.Data().data(), std::min(record.Data().size(), size), bytes);
+    appendedBlockFree_ -= size;
+  }
+  appended_.push_back({bytes, size, &layout});
+  const auto slot = static_cast<std::uint32_t>(SlotCount() - 1);
+  if (keyIndex_ && HoldsField(SlotBytes(slot), dbTemplate_.GetFieldAt(0))) keyIndex_->Add(slot);
   if (header_) header_->SetRecordCount(GetRecordCount());
 }
 
@@ -247,107 +354,132 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
   const auto tell = [&](MergeChange what, const ZelDbRecord& record) {
     if (observer) observer(what, record);
   };
-  for (const std::unique_ptr<ZelDbRecord>& change : dex.records_) {
-    if (change == nullptr) continue;
-    if (!IsDeletion(*change)) {
-      tell(AddOrReplace(*change, 0), *change);
+  for (std::uint32_t slot = 0; slot < dex.SlotCount(); ++slot) {
+    if (dex.IsRemoved(slot)) continue;
+    const ZelDbRecord change = dex.View(slot);
+    if (!IsDeletion(change)) {
+      tell(AddOrReplace(change, 0), change);
       continue;
     }
-    if (const std::uint32_t slot = FindSlot(*change); slot != RecordKeyIndex::kNone) {
-      MessageSink::Instance().Print("Deleting record %s\n", change->GetFieldText(0).c_str());
-      tell(MergeChange::kDeleted, *records_[slot]);
-      Vacate(slot);
+    if (const std::uint32_t found = FindSlot(change); found != RecordKeyIndex::kNone) {
+      MessageSink::Instance().Print("Deleting record %s\n", change.GetFieldText(0).c_str());
+      tell(MergeChange::kDeleted, View(found));
+      Vacate(found);
     } else {
-      MessageSink::Instance().Print("Record %s already deleted.\n", change->GetFieldText(0).c_str());
-      tell(MergeChange::kAlreadyDeleted, *change);
+      MessageSink::Instance().Print("Record %s already deleted.\n", change.GetFieldText(0).c_str());
+      tell(MergeChange::kAlreadyDeleted, change);
     }
   }
 }
 
 void ZelDb::Sort() {
   Compact();
-  const std::size_t count = records_.size();
-  // Each key is made once: texts computed for records without an index key live in
-  // `fieldTexts`, reserved up front so the views into them stay valid.
-  std::vector<std::string> fieldTexts;
-  fieldTexts.reserve(count);
+  const std::size_t count = SlotCount();
+  // Each item holds the first 8 bytes of its sort key, big-endian and zero-padded, so that
+  // most comparisons need nothing but the item; only equal prefixes read the whole keys.
   struct Item {
-    std::uint64_t prefix;  // the first 8 bytes, big-endian, zero-padded: orders as the bytes do
-    std::string_view key;
-    std::int32_t position;
+    std::uint32_t high;
+    std::uint32_t low;
+    std::uint32_t position;
   };
   std::vector<Item> items(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const ZelDbRecord& record = *records_[i];
-    std::string_view key = record.GetKey();
-    if (key.empty()) key = fieldTexts.emplace_back(record.GetFieldText(0));
-    key = CText(key);
+  std::vector<bool> longerThanPrefix(count);  // only these keys need reading again on a tie
+  std::string scratch;
+  for (std::uint32_t slot = 0; slot < count; ++slot) {
+    const std::string_view key = SortKeyOf(slot, scratch);
+    longerThanPrefix[slot] = key.size() > 8;
     std::uint64_t prefix = 0;
     for (std::size_t j = 0; j < 8; ++j)
       prefix = prefix << 8 | (j < key.size() ? static_cast<unsigned char>(key[j]) : 0u);
-    items[i] = {prefix, key, static_cast<std::int32_t>(i)};
+    items[slot] = {static_cast<std::uint32_t>(prefix >> 32), static_cast<std::uint32_t>(prefix), slot};
   }
   // Keys hold no NUL, so zero padding sorts a key before its extensions, and equal prefixes
   // leave only the bytes after the eighth to compare (string_view compares them unsigned, as
   // the C runtime's string comparison does). Equal keys: the higher position first.
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (a.key.size() > 8 || b.key.size() > 8) {
-      if (const int order = a.key.substr(std::min<std::size_t>(8, a.key.size()))
-                                .compare(b.key.substr(std::min<std::size_t>(8, b.key.size())));
-          order != 0)
-        return order < 0;
-    }
+  std::string left;
+  std::string right;
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (!longerThanPrefix[a.position] && !longerThanPrefix[b.position]) return a.position > b.position;
+    if (const int order = SortKeyOf(a.position, left).compare(SortKeyOf(b.position, right)); order != 0)
+      return order < 0;
     return a.position > b.position;
   });
   sortOrder_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) sortOrder_[i] = items[i].position;
+  for (std::size_t i = 0; i < count; ++i) sortOrder_[i] = static_cast<std::int32_t>(items[i].position);
 }
 
-std::vector<const ZelDbRecord*> ZelDb::RecordsToWrite() {
+std::vector<std::byte> ZelDb::HeaderToWrite() {
   assert(header_ != nullptr);
   Compact();
-  std::vector<const ZelDbRecord*> ordered;
-  ordered.reserve(records_.size());
-  if (sortOrder_.size() == records_.size()) {
-    for (const std::int32_t position : sortOrder_) ordered.push_back(records_[static_cast<std::size_t>(position)].get());
-  } else {
-    // No sort order, or one left from before later changes: list order.
-    for (const std::unique_ptr<ZelDbRecord>& record : records_) ordered.push_back(record.get());
-  }
   header_->SetRecordCount(GetRecordCount());
-  return ordered;
+  return header_->Bytes(os_.NowUtc());
+}
+
+std::uint32_t ZelDb::WrittenSlot(std::uint32_t position) const {
+  // No sort order, or one left from before later changes: list order.
+  return sortOrder_.size() == SlotCount() ? static_cast<std::uint32_t>(sortOrder_[position]) : position;
 }
 
 void ZelDb::Write(const std::string& path) {
-  const std::vector<const ZelDbRecord*> ordered = RecordsToWrite();
-  WriteFile(path, header_->Bytes(os_.NowUtc()), ordered);
-}
-
-std::vector<std::byte> ZelDb::MakeFile() {
-  const std::vector<const ZelDbRecord*> ordered = RecordsToWrite();
-  std::vector<std::byte> file = header_->Bytes(os_.NowUtc());
-  for (const ZelDbRecord* record : ordered) record->AppendTo(file);
-  return file;
-}
-
-void ZelDb::WriteFile(const std::string& path, const std::vector<std::byte>& header,
-                      const std::vector<const ZelDbRecord*>& records) {
+  std::vector<std::byte> chunk = HeaderToWrite();
   OutputFile output(os_);
   if (const platform::Status status = output.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
-  std::vector<std::byte> chunk;
-  chunk.reserve(kWriteChunk + header.size());
-  chunk.insert(chunk.end(), header.begin(), header.end());
-  for (const ZelDbRecord* record : records) {
-    record->AppendTo(chunk);
+  chunk.reserve(kWriteChunk + chunk.size());
+  for (std::uint32_t i = 0; i < SlotCount(); ++i) {
+    View(WrittenSlot(i)).AppendTo(chunk);
     if (chunk.size() >= kWriteChunk) {
       output.Write(chunk);
       chunk.clear();
     }
   }
-  if (!chunk.empty()) output.Write(chunk);
+  output.Write(chunk);
   output.Commit();
+}
+
+std::vector<std::byte> ZelDb::MakeFile() {
+  std::vector<std::byte> file = HeaderToWrite();
+  for (std::uint32_t i = 0; i < SlotCount(); ++i) View(WrittenSlot(i)).AppendTo(file);
+  return file;
+}
+
+void ZelDb::PutInSortOrder() {
+  Compact();
+  keyIndex_.reset();
+  if (sortOrder_.size() != SlotCount()) return;  // list order is the written order already
+  const auto size = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
+  const std::size_t count = SlotCount();
+  auto ordered = std::make_unique_for_overwrite<std::byte[]>(count * size);
+  std::vector<std::unique_ptr<ZelDbRecord>> handles(handles_.empty() ? 0 : count);
+  std::vector<KeySpan> keySpans(keySpans_.empty() ? 0 : count);
+  for (std::uint32_t position = 0; position < count; ++position) {
+    const auto slot = static_cast<std::uint32_t>(sortOrder_[position]);
+    const std::span<const std::byte> bytes = SlotBytes(slot);
+    std::byte* target = ordered.get() + position * size;
+    const std::size_t copied = std::min(size, bytes.size());
+    std::copy_n(bytes.data(), copied, target);
+    std::fill(target + copied, target + size, std::byte{0});
+    if (slot < handles_.size()) handles[position] = std::move(handles_[slot]);
+    if (slot < keySpans_.size()) keySpans[position] = keySpans_[slot];
+  }
+  fileRecords_ = std::move(ordered);
+  fileRecordCount_ = count;
+  appended_.clear();
+  appendedBlocks_.clear();
+  appendedBlockFree_ = 0;
+  handles_ = std::move(handles);
+  keySpans_ = std::move(keySpans);
+  sortOrder_.clear();
+  for (std::uint32_t slot = 0; slot < handles_.size(); ++slot) {
+    if (ZelDbRecord* handle = handles_[slot].get()) {
+      handle->slot_ = slot;
+      handle->data_ = size == 0 ? nullptr : fileRecords_.get() + slot * size;
+      handle->size_ = size;
+      handle->dbTemplate_ = &dbTemplate_;
+    }
+  }
 }
 
 void ZelDb::ExpandRecordSize() {
@@ -357,7 +489,12 @@ void ZelDb::ExpandRecordSize() {
   const std::int32_t oldSize = dexHeader->GetRecordSize();
   const std::int32_t newSize = dbTemplate_.GetRecordSize();
   if (oldSize < newSize) {
-    for (const std::unique_ptr<ZelDbRecord>& record : records_) record->Expand(oldSize);
+    // Records are held at their template's size already: what lies past the old size goes.
+    const auto kept = static_cast<std::size_t>(std::max(oldSize, 0));
+    for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
+      const std::span<std::byte> bytes = SlotBytes(slot);
+      if (kept < bytes.size()) std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kept), bytes.end(), std::byte{0});
+    }
     keyIndex_.reset();
   }
   dexHeader->SetRecordSize(newSize);
@@ -389,16 +526,22 @@ std::vector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std
                                             std::int32_t filterMask, std::int32_t timeStamp) {
   if (dynamic_cast<const ZelDbdHeader*>(header_.get()) == nullptr) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
   Compact();
-  for (const std::unique_ptr<ZelDbRecord>& record : records_) generator.MakeKey(*record);
+  // Every key afresh, into an emptied key table.
+  keyText_.clear();
+  keySpans_.assign(SlotCount(), {});
+  for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
+    ZelDbRecord record = View(slot);
+    generator.MakeKey(record);
+  }
   Sort();
 
   const ZelDbTemplateEntry* filter = filterField ? &dbTemplate_.GetField(*filterField) : nullptr;
   // A text flag is one byte, which a field of width 0 at the record's end does not hold.
   if (filter != nullptr && filter->type == 'C' && filter->offset >= dbTemplate_.GetRecordSize())
     RAISE(errors::kInvalidFile, "Invalid file");
-  const auto excluded = [&](const ZelDbRecord& record) {
+  const auto excluded = [&](std::span<const std::byte> record) {
     if (filter == nullptr) return false;
-    const std::byte* flags = record.Data().data() + filter->offset;
+    const std::byte* flags = record.data() + filter->offset;
     if (filter->type == 'C') return (std::to_integer<std::uint8_t>(*flags) & (filterMask & 0xFF)) == 0;
     if (filter->type == 'I') return (LoadLeInt32(flags) & filterMask) == 0;
     return false;
@@ -412,12 +555,13 @@ std::vector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std
 
   // Entries first, behind room for the header, which states their count.
   std::vector<std::byte> file(DbiFormat::kHeaderSize);
+  file.reserve(DbiFormat::kHeaderSize + sortOrder_.size() * (width + DbiFormat::kRecordOffsetSize));
   std::uint32_t entryCount = 0;
+  std::string scratch;
   for (const std::int32_t position : sortOrder_) {
-    const ZelDbRecord& record = *records_[static_cast<std::size_t>(position)];
-    if (excluded(record)) continue;
-    const std::string fallback = record.GetKey().empty() ? record.GetFieldText(0) : std::string();
-    const std::string_view key = CText(record.GetKey().empty() ? std::string_view(fallback) : record.GetKey());
+    const auto slot = static_cast<std::uint32_t>(position);
+    if (excluded(SlotBytes(slot))) continue;
+    const std::string_view key = SortKeyOf(slot, scratch);
     if (key.empty()) continue;
     const std::size_t start = file.size();
     file.resize(start + width + DbiFormat::kRecordOffsetSize);

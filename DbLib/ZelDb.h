@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DbLib/RecordKeyIndex.h"
@@ -24,9 +27,16 @@ using MergeObserver = std::function<void(MergeChange change, const ZelDbRecord& 
 
 // One database (.DBD) or exchange file (.DEX) held whole in memory: its header, its template
 // and its records, copied out of a FileImage so the image may be closed once Open returns.
-// The database owns its header, records and sort order. Records appended by AddOrReplace are
+// The database owns its header, records, keys and sort order.
+//
+// Records are stored by slot, without a heap block of their own: the file's records back to
+// back in one buffer (copied once by Open), then appended records in a second, block-wise
+// buffer whose bytes never move. Index keys live in one key table, the texts back to back.
+// List order is slot order; a removal leaves a gap that the next access by position closes.
+// GetRecord and FindRecord hand out handles (ZelDbRecord) made on first asking, valid until
+// their record is removed or the database is reset. Records appended by AddOrReplace are
 // copies of another database's records and refer to that database's template, so that
-// database must outlive this one. Records are destroyed before the template.
+// database must outlive this one.
 //
 // Key lookups on field 0 go through a hash index, built on first use and kept current by
 // AddOrReplace, RemoveRecord and Merge; the non-const GetRecord drops it, since the caller
@@ -48,7 +58,7 @@ class ZelDb {
   // Load raises.
   void Open(const FileImage& image, const std::string& templatePath = "");
 
-  std::int32_t GetRecordCount() const { return static_cast<std::int32_t>(records_.size() - removedCount_); }
+  std::int32_t GetRecordCount() const { return static_cast<std::int32_t>(SlotCount() - removedCount_); }
   // Returns the record at `position`; raises 0x20003 unless 0 <= position < GetRecordCount().
   const ZelDbRecord& GetRecord(std::int32_t position) const;
   ZelDbRecord& GetRecord(std::int32_t position);
@@ -80,6 +90,10 @@ class ZelDb {
   void Write(const std::string& path);
   // Returns the bytes Write would write now, writing nothing.
   std::vector<std::byte> MakeFile();
+  // Puts the records in the order Write writes them, held at the template's record size as
+  // reopening the written file would give them, and drops the sort order: positions are then
+  // those of the written file. Handles stay valid; keys stay with their records.
+  void PutInSortOrder();
   // Brings a DEX's header and records to the template's record size. Raises 0x20004 for a DBD.
   void ExpandRecordSize();
   // Returns the record size when header and template agree; raises 0x20005 otherwise.
@@ -104,26 +118,57 @@ class ZelDb {
   const std::vector<std::int32_t>& GetSortOrder() const { return sortOrder_; }
 
  private:
-  // Returns the first record matching `probe` on `fieldIndex` (FindRecord's rule), or null.
-  ZelDbRecord* FindMutable(const ZelDbRecord& probe, std::int32_t fieldIndex);
+  friend class ZelDbRecord;  // a handle's key lives in its database's key table
+
+  // Where one appended record's bytes lie, and the template they keep referring to.
+  struct AppendedRecord {
+    std::byte* bytes;
+    std::size_t size;
+    const ZelDbTemplate* dbTemplate;
+  };
+  // One key's text in keyText_.
+  struct KeySpan {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+
+  std::size_t SlotCount() const { return fileRecordCount_ + appended_.size(); }
+  std::span<std::byte> SlotBytes(std::uint32_t slot) const;
+  const ZelDbTemplate& SlotTemplate(std::uint32_t slot) const;
+  bool IsRemoved(std::uint32_t slot) const { return slot < removed_.size() && removed_[slot]; }
+  // Returns the handle of `slot`, made on first asking.
+  ZelDbRecord& Handle(std::uint32_t slot) const;
+  // Returns a handle on `slot` that lives only as long as the caller keeps it.
+  ZelDbRecord View(std::uint32_t slot) const;
+  // Returns slot's index key, empty when none was stored.
+  std::string_view KeyOf(std::uint32_t slot) const;
+  // Stores slot's index key. Raises 0x2000b when the key texts would pass 4 GiB.
+  void SetKeyOf(std::uint32_t slot, std::string_view key);
+  // Returns slot's sort key up to its first NUL: the index key, else the text of field 0,
+  // formatted into `scratch` when it is not the record's own bytes.
+  std::string_view SortKeyOf(std::uint32_t slot, std::string& scratch) const;
+
+  // Returns the first slot matching `probe` on `fieldIndex` (FindRecord's rule), or RecordKeyIndex::kNone.
+  std::uint32_t FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex);
   // Returns the slot of the first record matching `probe` on field 0, or RecordKeyIndex::kNone.
   std::uint32_t FindSlot(const ZelDbRecord& probe);
   // Returns the key index, building it when there is none. The template has a field 0.
   RecordKeyIndex& KeyIndex();
-  // Returns the slot of this very record, or RecordKeyIndex::kNone.
-  std::uint32_t SlotOf(const ZelDbRecord& record);
   // Appends a copy of `record` ("Adding record %s\n"), keeping the index and header current.
   void Append(const ZelDbRecord& record);
-  // Empties the slot and destroys its record; Compact() closes the gaps.
+  // Marks the slot removed and destroys its handle; Compact() closes the gaps.
   void Vacate(std::uint32_t slot);
   // Closes the gaps Vacate left, before anything that counts positions; drops the key index,
   // whose slots then change. Logically const: the records and their order stay.
   void Compact() const;
-  // Returns the records in the order Write writes them, bringing the header's count up to date.
-  std::vector<const ZelDbRecord*> RecordsToWrite();
-  // The body of Write, over the records already in output order.
-  void WriteFile(const std::string& path, const std::vector<std::byte>& header,
-                 const std::vector<const ZelDbRecord*>& records);
+  // Closes the gaps, brings the header's count up to date and returns the header's bytes:
+  // what Write and MakeFile put first.
+  std::vector<std::byte> HeaderToWrite();
+  // Returns the slot of the record that comes `position`-th in the written file: in sort order
+  // when there is a current one, else in list order.
+  std::uint32_t WrittenSlot(std::uint32_t position) const;
+  // Moves slot `from`'s key and handle to slot `to` during Compact, which then rebases the handles.
+  void MoveSlot(std::uint32_t from, std::uint32_t to) const;
 
   platform::Platform& os_;
   std::string fileName_;
@@ -131,10 +176,19 @@ class ZelDb {
   std::unique_ptr<ZelDbHeader> header_;
   ZelDbTemplate dbTemplate_;
   std::vector<std::int32_t> sortOrder_;
-  // In list order. A removal empties its slot instead of moving every later record; the
-  // gaps (removedCount_ of them) are closed by the next access by position.
-  mutable std::vector<std::unique_ptr<ZelDbRecord>> records_;
+  // Slots 0 to fileRecordCount_ - 1: the file's records, at the template's record size.
+  mutable std::unique_ptr<std::byte[]> fileRecords_;
+  mutable std::size_t fileRecordCount_ = 0;
+  // The later slots, in order; their bytes lie in appendedBlocks_, which only grows.
+  mutable std::vector<AppendedRecord> appended_;
+  std::vector<std::unique_ptr<std::byte[]>> appendedBlocks_;
+  std::size_t appendedBlockFree_ = 0;  // bytes left at the end of the last block
+  // Per slot, sized on first use: removed slots (removedCount_ of them), handles, keys.
+  mutable std::vector<bool> removed_;
   mutable std::size_t removedCount_ = 0;
+  mutable std::vector<std::unique_ptr<ZelDbRecord>> handles_;
+  mutable std::vector<KeySpan> keySpans_;
+  std::string keyText_;
   // Over field 0 of the slots; built on first use. Slots whose record is too short for
   // field 0 are left out: no probe can match them.
   mutable std::optional<RecordKeyIndex> keyIndex_;

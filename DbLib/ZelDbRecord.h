@@ -5,21 +5,27 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DbLib/ZelDbTemplate.h"
 
+class ZelDb;
+
 // One record of a database or exchange file: its bytes, laid out by the template it refers
 // to, plus the index key text that an index key generator stores (never written to a file).
-// The record owns its bytes; the template belongs to a ZelDb and must outlive the record.
-// A record of a template whose record size is 0 holds no bytes.
+// A record made with a constructor owns its bytes and its key. A record that a ZelDb hands
+// out is a handle: its bytes lie in the database's record buffers and its key in the
+// database's key table, and it stays valid until that record is removed or the database is
+// reset or destroyed. The template must outlive the record. A record of a template whose
+// record size is 0 holds no bytes.
 class ZelDbRecord {
  public:
   // Copies the template's record size of bytes from `source`, cut or padded with zero bytes.
   ZelDbRecord(const ZelDbTemplate& dbTemplate, std::span<const std::byte> source);
   // A blank record: all zero except the leading word, which is 1.
   explicit ZelDbRecord(const ZelDbTemplate& dbTemplate);
-  // Same template, a fresh copy of the bytes, and an empty index key.
+  // Same template, a fresh copy of the bytes owned by the copy, and an empty index key.
   ZelDbRecord(const ZelDbRecord& other);
   ZelDbRecord& operator=(const ZelDbRecord&) = delete;
 
@@ -37,28 +43,38 @@ class ZelDbRecord {
   // Copies the other record's bytes over this one's; the template and key stay. Raises
   // 0x20005 "Assigning mismatched records" when the record sizes differ.
   void Assign(const ZelDbRecord& other);
-  // Reallocates the bytes at the template's record size, keeping the first `oldLength` bytes
-  // and zeroing the rest.
+  // Reallocates the bytes of a record made with a constructor at the template's record size,
+  // keeping the first `oldLength` bytes and zeroing the rest. A database brings its own
+  // records to size with ZelDb::ExpandRecordSize.
   void Expand(std::int32_t oldLength);
   // Appends the record's bytes to `output` and returns how many were appended. Raises 0x20008
   // for a record without bytes.
   std::size_t AppendTo(std::vector<std::byte>& output) const;
 
-  void SetKey(std::string key) { indexKey_ = std::move(key); }
-  const std::string& GetKey() const { return indexKey_; }
+  // Stores the index key. Raises what the database's key table raises for a handle.
+  void SetKey(std::string key);
+  // Returns the index key; valid until the next SetKey on this record or its database.
+  std::string_view GetKey() const;
   // Returns the index key, or the text of field 0 when the key is empty.
   std::string GetSortKey() const;
   // Returns the first 32-bit word (little-endian); a record shorter than 4 bytes reads zeros
   // past its end.
   std::int32_t GetLeadingWord() const;
 
-  std::span<const std::byte> Data() const { return {data_.get(), size_}; }
-  std::span<std::byte> MutableData() { return {data_.get(), size_}; }
+  std::span<const std::byte> Data() const { return {data_, size_}; }
+  std::span<std::byte> MutableData() { return {data_, size_}; }
   const ZelDbTemplate& Template() const { return *dbTemplate_; }
 
  private:
-  std::unique_ptr<std::byte[]> data_;  // null when the record holds no bytes
-  std::size_t size_ = 0;               // the template's record size when the bytes were made
+  friend class ZelDb;
+  // A handle on slot `slot` of `database`, whose bytes are `bytes`.
+  ZelDbRecord(ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes, const ZelDbTemplate& dbTemplate);
+
+  std::unique_ptr<std::byte[]> ownedBytes_;  // a constructed record's bytes; null for a handle
+  std::byte* data_ = nullptr;                // null when the record holds no bytes
+  std::size_t size_ = 0;                     // the template's record size when the bytes were made
   const ZelDbTemplate* dbTemplate_;
-  std::string indexKey_;
+  ZelDb* database_ = nullptr;  // a handle's database, which holds its key; null otherwise
+  std::uint32_t slot_ = 0;     // a handle's slot in its database
+  std::string indexKey_;       // a constructed record's key
 };

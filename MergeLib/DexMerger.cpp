@@ -13,10 +13,10 @@
 // The index step of each known database, by its stem.
 struct DexMerger::IndexRebuilder {
   const char* stem;
-  void (DexMerger::*rebuild)();
+  void (DexMerger::*rebuild)(ZelDb&);
 };
 
-void (DexMerger::*DexMerger::FindIndexRebuilder(std::string_view stem))() {
+void (DexMerger::*DexMerger::FindIndexRebuilder(std::string_view stem))(ZelDb&) {
   static constexpr IndexRebuilder kRebuilders[] = {
       {"AIRPORT", &DexMerger::RebuildAirportIndex},    {"ILS", &DexMerger::RebuildIlsIndex},
       {"RUNWAY", &DexMerger::RebuildRunwayIndex},      {"COMM", &DexMerger::RebuildCommIndex},
@@ -51,34 +51,43 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
   MessageSink& messages = MessageSink::Instance();
   // Declared before the target: records appended to the target keep using the DEX's template,
   // so the DEX database must outlive it.
-  FileImage dexImage(os_);
-  dexImage.Open(name);
   ZelDb dex(os_);
-  dex.Open(dexImage);
+  {
+    // The database holds its own copy of the records, so the mapping goes at once.
+    FileImage dexImage(os_);
+    dexImage.Open(name);
+    dex.Open(dexImage);
+  }
   dex.CheckRecordSize();
 
   const std::string storedName = dex.GetHeader()->GetName();
   const std::string relativePath = "DATABASE\\" + storedName;
   messages.Print("Adding to database %s\n", relativePath.c_str());
-  ZelDb target(os_);
-  {
-    // Closed before anything is written: it may map the very file that the write replaces.
-    FileImage targetImage(os_);
-    FindFile(relativePath, targetImage, FileSource::kLooseOrArchive, os_);
-    target.Open(targetImage);
-  }
-  target.CheckRecordSize();
-  target.Merge(dex);
-  target.Sort();
-  target.Write(GetSimulatorDirectory() + relativePath);
-
   const std::string databaseName = os_.ToUpper(storedName);
   const KnownDatabase* known = FindKnownDatabaseFile(databaseName);
-  if (known != nullptr) {
-    if (void (DexMerger::*rebuildIndex)() = FindIndexRebuilder(known->stem); rebuildIndex != nullptr)
-      (this->*rebuildIndex)();
+  {
+    ZelDb target(os_);
+    {
+      // Closed before anything is written: it may map the very file that the write replaces.
+      FileImage targetImage(os_);
+      FindFile(relativePath, targetImage, FileSource::kLooseOrArchive, os_);
+      target.Open(targetImage);
+    }
+    target.CheckRecordSize();
+    target.Merge(dex);
+    target.Sort();
+    target.Write(GetSimulatorDirectory() + relativePath);
+    if (known != nullptr) {
+      if (void (DexMerger::*rebuildIndex)(ZelDb&) = FindIndexRebuilder(known->stem); rebuildIndex != nullptr) {
+        // The index step works from the merged records in the order just written: the same
+        // records, at the same positions, as reading the file back would give.
+        target.PutInSortOrder();
+        (this->*rebuildIndex)(target);
+      }
+    }
+  }  // the merged records go before the archive is packed
+  if (known != nullptr)
     RunPodStep(known->pod, removeAfterPacking ? AfterPacking::kRemoveFiles : AfterPacking::kKeepFiles, os_);
-  }
   CloseAllPods();
   if (known != nullptr) {
     ReplacePod(databaseName, os_);
@@ -90,10 +99,10 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
   messages.Print("Database merge successful!\n");
 }
 
-void DexMerger::RebuildAirportIndex() { RebuildIndex(kAirportIndex, os_); }
-void DexMerger::RebuildIlsIndex() { RebuildIndex(kIlsIndex, os_); }
-void DexMerger::RebuildRunwayIndex() { RebuildIndex(kRunwayIndex, os_); }
-void DexMerger::RebuildCommIndex() { RebuildIndex(kCommIndex, os_); }
-void DexMerger::RebuildNavaidIndex() { RebuildIndex(kNavaidIndex, os_); }
-void DexMerger::RebuildObstructionIndex() { RebuildIndex(kObstructionIndex, os_); }
-void DexMerger::RebuildWaypointIndex() { RebuildIndex(kWaypointIndex, os_); }
+void DexMerger::RebuildAirportIndex(ZelDb& merged) { RebuildIndex(kAirportIndex, merged); }
+void DexMerger::RebuildIlsIndex(ZelDb& merged) { RebuildIndex(kIlsIndex, merged); }
+void DexMerger::RebuildRunwayIndex(ZelDb& merged) { RebuildIndex(kRunwayIndex, merged); }
+void DexMerger::RebuildCommIndex(ZelDb& merged) { RebuildIndex(kCommIndex, merged); }
+void DexMerger::RebuildNavaidIndex(ZelDb& merged) { RebuildIndex(kNavaidIndex, merged); }
+void DexMerger::RebuildObstructionIndex(ZelDb& merged) { RebuildIndex(kObstructionIndex, merged); }
+void DexMerger::RebuildWaypointIndex(ZelDb& merged) { RebuildIndex(kWaypointIndex, merged); }

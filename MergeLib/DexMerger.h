@@ -5,6 +5,8 @@
 
 #include "platform/Platform.h"
 
+class ZelDb;
+
 // Carries DEX files into the simulator's databases. One object serves a whole run: Setup()
 // before each file, then MergeDex(). Every failure raises and ends the run; what a failing
 // merge leaves on disk is always whole files (the old archive, or loose files in DATABASE
@@ -24,16 +26,17 @@ class DexMerger {
  private:
   struct IndexRebuilder;
   // Returns the index step of the database of upper-case stem `stem`, or null when it has none.
-  static void (DexMerger::*FindIndexRebuilder(std::string_view stem))();
+  static void (DexMerger::*FindIndexRebuilder(std::string_view stem))(ZelDb&);
 
-  // The index steps: each regenerates one database's index files in DATABASE.
-  void RebuildAirportIndex();
-  void RebuildIlsIndex();
-  void RebuildRunwayIndex();
-  void RebuildCommIndex();
-  void RebuildNavaidIndex();
-  void RebuildObstructionIndex();
-  void RebuildWaypointIndex();
+  // The index steps: each regenerates one database's index files in DATABASE from the merged
+  // database, whose records are in the order of the file just written.
+  void RebuildAirportIndex(ZelDb& merged);
+  void RebuildIlsIndex(ZelDb& merged);
+  void RebuildRunwayIndex(ZelDb& merged);
+  void RebuildCommIndex(ZelDb& merged);
+  void RebuildNavaidIndex(ZelDb& merged);
+  void RebuildObstructionIndex(ZelDb& merged);
+  void RebuildWaypointIndex(ZelDb& merged);
 
   platform::Platform& os_;
   // Set by each MergeDex: without -K the packed files leave DATABASE.

@@ -41,10 +41,8 @@ std::optional<std::string> FilterField(const IndexFileDefinition& file) {
 
 }  // namespace
 
-void RebuildIndex(const IndexStep& step, platform::Platform& os) {
+void RebuildIndex(const IndexStep& step, ZelDb& database) {
   MessageSink::Instance().Print("%s", step.progressLine);
-  ZelDb database(os);
-  OpenStepDatabase(step, database, os);
   // Every generator exists before the first file is written, so a template that lacks a field
   // leaves all of this database's index files as they were.
   const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);

@@ -34,9 +34,10 @@ struct IndexStep {
   std::vector<IndexFileDefinition> files;
 };
 
-// Prints the step's progress line, reads the database back (the loose file in DATABASE wins),
-// makes every generator before the first file, then writes each index file in order.
-void RebuildIndex(const IndexStep& step, platform::Platform& os);
+// Prints the step's progress line, makes every generator before the first file, then writes
+// each index file of `database` in order. The database holds the step's database file as
+// written: its records in the file's order (ZelDb::PutInSortOrder after ZelDb::Write).
+void RebuildIndex(const IndexStep& step, ZelDb& database);
 
 // Opens the step's database into `database`, the loose file in DATABASE first, then the archives.
 void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform& os);

@@ -1,5 +1,6 @@
 // make-sample-installation: writes a sample Vantra II directory and sample DEX files.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +34,8 @@ void PrintUsage() {
       "  --waypoints N\n"
       "  --world               a world-sized set: 20000 airports, 40000 comms, 8000 ils,\n"
       "                        11000 navaids, 40000 runways, 60000 routes, 50000 obstructions,\n"
-      "                        300000 waypoints (options after it override a count)\n",
+      "                        300000 waypoints (options after it override a count)\n"
+      "  --world-times N       N times the world-sized set, each count at most 2000000\n",
       stderr);
 }
 
@@ -53,15 +55,18 @@ constexpr CountOption kCountOptions[] = {
     {"--waypoints", &SampleOptions::waypoints},
 };
 
-void SetWorldSize(SampleOptions& options) {
-  options.airports = 20'000;
-  options.comms = 40'000;
-  options.ils = 8'000;
-  options.navaids = 11'000;
-  options.runways = 40'000;
-  options.routes = 60'000;
-  options.obstructions = 50'000;
-  options.waypoints = 300'000;
+void SetWorldSize(SampleOptions& options, int times) {
+  const auto scaled = [times](int count) {
+    return static_cast<int>(std::min<long long>(static_cast<long long>(count) * times, kMaxSampleRecords));
+  };
+  options.airports = scaled(20'000);
+  options.comms = scaled(40'000);
+  options.ils = scaled(8'000);
+  options.navaids = scaled(11'000);
+  options.runways = scaled(40'000);
+  options.routes = scaled(60'000);
+  options.obstructions = scaled(50'000);
+  options.waypoints = scaled(300'000);
 }
 
 bool ParseCount(std::string_view text, int& count) {
@@ -75,7 +80,7 @@ bool ParseArguments(const std::vector<std::string_view>& arguments, std::filesys
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--world") {
-      SetWorldSize(options);
+      SetWorldSize(options, 1);
       continue;
     }
     if (!argument.starts_with("--")) {
@@ -94,6 +99,15 @@ bool ParseArguments(const std::vector<std::string_view>& arguments, std::filesys
     const std::string_view value = arguments[++i];
     if (argument == "--dex-directory") {
       options.dexDirectory = std::filesystem::path(value);
+      continue;
+    }
+    if (argument == "--world-times") {
+      int times = 0;
+      if (!ParseCount(value, times) || times == 0) {
+        std::fprintf(stderr, "--world-times takes a factor from 1 to %d\n", kMaxSampleRecords);
+        return false;
+      }
+      SetWorldSize(options, times);
       continue;
     }
     bool known = false;
