@@ -5,3 +5,4 @@
 // The entry function of each command of kalvoreth-db, one file each; dbtool/main.cpp lists
 // them with their usage.
 int RunStatus(const CommandContext& context);
+int RunVerify(const CommandContext& context);

@@ -31,6 +31,15 @@ const std::vector<Command> kCommands = {
      "left by an interrupted run; then notes on whatever needs attention. --json prints the\n"
      "same facts as one JSON document.\n",
      &RunStatus},
+    {"verify", "[STEM...] [--json]", "check archives, database files and index files as the merge reads them",
+     "Checks each database (all eight when no STEM such as 'airport' is given) as the merge finds\n"
+     "it, a loose file in DATABASE first, then the archives: that its archive opens, that the\n"
+     "database file's header, template and length agree, and that every index file is present\n"
+     "and holds exactly the entries the index step would write now, in its order. Prints one\n"
+     "line per problem, then notes (loose files that shadow the archive, surplus whole records)\n"
+     "and a summary. Entries and records are counted from 0. Status 0 when nothing is wrong, 1\n"
+     "when something is. --json prints {\"problems\": [{\"file\", \"message\"}...], \"notes\": [...]}.\n",
+     &RunVerify},
 };
 
 void PrintUsage(std::FILE* stream) {
