@@ -28,4 +28,8 @@ inline constexpr std::uint32_t kInvalidDatabaseName = 0x2000d;
 // The merge pipeline.
 inline constexpr std::uint32_t kDatabaseNotDirectory = 0x30001;
 
+// kalvoreth-db.
+inline constexpr std::uint32_t kRefusedEntryName = 0x40001;  // extract: a base name that is no plain file name
+inline constexpr std::uint32_t kNoSuchEntry = 0x40002;       // extract: a name the archive does not hold
+
 }  // namespace errors

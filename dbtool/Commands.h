@@ -6,3 +6,5 @@
 // them with their usage.
 int RunStatus(const CommandContext& context);
 int RunVerify(const CommandContext& context);
+int RunList(const CommandContext& context);
+int RunExtract(const CommandContext& context);

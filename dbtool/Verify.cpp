@@ -28,7 +28,7 @@ std::optional<std::vector<const KnownDatabase*>> ChosenDatabases(const std::vect
   for (const std::string& name : names) {
     const KnownDatabase* database = DatabaseNamed(name, os);
     if (database == nullptr) {
-      std::fprintf(stderr, "kalvoreth-db: unknown database %s\n", name.c_str());
+      std::fprintf(stderr, "kalvoreth-db verify: unknown database %s\n", name.c_str());
       return std::nullopt;
     }
     named.push_back(database);

@@ -40,6 +40,20 @@ const std::vector<Command> kCommands = {
      "and a summary. Entries and records are counted from 0. Status 0 when nothing is wrong, 1\n"
      "when something is. --json prints {\"problems\": [{\"file\", \"message\"}...], \"notes\": [...]}.\n",
      &RunVerify},
+    {"list", "ARCHIVE [--json]", "list the entries of an archive: name, size, time stamp",
+     "ARCHIVE is a database stem such as 'waypoint' (its archive SYSTEM\\<STEM>.POD in the\n"
+     "simulator directory) or the path of any POD file. Prints the archive's format (POD2 or\n"
+     "POD3) and description, then each entry's size, time stamp and name as stored, in directory\n"
+     "order. --json prints {\"format\", \"description\", \"entries\": [{\"name\", \"size\", \"time\"}...]}.\n",
+     &RunList},
+    {"extract", "ARCHIVE [NAME...] [--to DIR]", "copy entries of an archive into a directory",
+     "Writes the entries NAME (all when none; a name matches an entry's stored name or its base\n"
+     "name, ignoring case) of ARCHIVE (as for list) into DIR, by default the current directory,\n"
+     "created when missing. Each file takes the entry's base name, the part after its last \\ or\n"
+     "/, so nothing is written outside DIR; an entry whose base name is empty, . or .., or holds\n"
+     "a drive (C:) is refused with error 0x40001 before anything is written. A later entry with\n"
+     "the same base name replaces an earlier one.\n",
+     &RunExtract},
 };
 
 void PrintUsage(std::FILE* stream) {
