@@ -1,5 +1,7 @@
 #include "MergeLib/PodRebuild.h"
 
+#include "MergeLib/ArchiveSwap.h"
+
 #include "PodLib/PodList.h"
 #include "PodLib/PodWriter.h"
 #include "common/MessageSink.h"
@@ -48,11 +50,7 @@ void ReplacePod(const std::string& databaseName, platform::Platform& os) {
   const std::string fresh = base + "TMP";
   if (!os.Exists(backup)) {
     MessageSink::Instance().Print("Backing up %s to %s\n", current.c_str(), backup.c_str());
-    if (const platform::Status status = os.MoveNoReplace(current, backup); status != platform::kOk)
-      RAISE(status, "Error renaming %s to %s", current.c_str(), backup.c_str());
-  } else if (const platform::Status status = os.RemoveFile(current); status != platform::kOk) {
-    RAISE(status, "Error deleting %s", current.c_str());
+    BackUpArchive(current, backup, os);
   }
-  if (const platform::Status status = os.MoveNoReplace(fresh, current); status != platform::kOk)
-    RAISE(status, "Error moving %s to %s", fresh.c_str(), current.c_str());
+  SwapIntoPlace(fresh, current, os);
 }

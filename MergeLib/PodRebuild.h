@@ -26,7 +26,8 @@ void BuildPod(const std::string& newArchive, const std::string& description,
               const std::vector<const char*>& files, AfterPacking afterPacking, platform::Platform& os);
 
 // Puts SYSTEM\<stem>.TMP in the place of SYSTEM\<stem>.POD for database file `databaseName`
-// (upper case, e.g. AIRPORT.DBD). The first time, the current archive becomes the backup
-// SYSTEM\<stem>.ZEL; later it is deleted, so the backup always holds the archive from before
-// the first merge. Every archive must be closed.
+// (upper case, e.g. AIRPORT.DBD). The first time (no SYSTEM\<stem>.ZEL yet), the current archive
+// first becomes the backup SYSTEM\<stem>.ZEL too (BackUpArchive), so the backup always holds the
+// archive from before the first merge; then the new archive replaces the current one in one
+// step (SwapIntoPlace). Every archive must be closed.
 void ReplacePod(const std::string& databaseName, platform::Platform& os);

@@ -23,9 +23,14 @@ class OutputFile {
   // Appends `bytes`. Raises "Unable to write to %s" with the system's code, and then the
   // temporary is gone.
   void Write(std::span<const std::byte> bytes);
-  // Flushes, closes and moves the temporary over the target. Raises "Unable to write to %s",
-  // and then the temporary is gone and the target untouched.
+  // Flushes, closes and moves the temporary over the target, then flushes the target's
+  // directory. Raises "Unable to write to %s", and then the temporary is gone and the target
+  // is untouched, or already the whole new file when only the directory flush failed.
   void Commit();
+  // Write and Commit for a caller that raises with its own message: each returns the system's
+  // code, with the same state on failure.
+  [[nodiscard]] platform::Status TryWrite(std::span<const std::byte> bytes);
+  [[nodiscard]] platform::Status TryCommit();
 
   // Returns the name of the temporary for `targetPath`.
   static std::string TemporaryPath(const std::string& targetPath) { return targetPath + ".NEW"; }

@@ -23,6 +23,7 @@ inline constexpr Status kErrorNotSameDevice = 17;
 inline constexpr Status kErrorWriteProtect = 19;
 inline constexpr Status kErrorGeneralFailure = 31;
 inline constexpr Status kErrorSharingViolation = 32;
+inline constexpr Status kErrorNotSupported = 50;
 inline constexpr Status kErrorInvalidParameter = 87;
 inline constexpr Status kErrorDiskFull = 112;
 inline constexpr Status kErrorAlreadyExists = 183;
@@ -69,9 +70,18 @@ class Platform {
   [[nodiscard]] virtual Status MakeDirectory(const std::string& path) = 0;
   // Renames `from` to `to`; fails with kErrorAlreadyExists when `to` exists.
   [[nodiscard]] virtual Status MoveNoReplace(const std::string& from, const std::string& to) = 0;
-  // Renames `from` to `to`, replacing `to` in one step when it exists.
+  // Renames `from` to `to`, replacing `to` in one step when it exists: no instant passes
+  // in which `to` names neither file.
   [[nodiscard]] virtual Status MoveReplacing(const std::string& from, const std::string& to) = 0;
+  // Gives the file `existing` the second name `link` (a hard link): both names stand for the
+  // same data until one of them is moved over or removed. Fails with kErrorAlreadyExists when
+  // `link` exists, and with kErrorNotSupported where the file system has no hard links.
+  [[nodiscard]] virtual Status MakeHardLink(const std::string& existing, const std::string& link) = 0;
   [[nodiscard]] virtual Status RemoveFile(const std::string& path) = 0;
+  // Brings the directory that holds `path` to stable storage, so that a name made, moved or
+  // removed there survives a power cut; `path` itself need not exist. A move is not durable
+  // before this returns, except where the system writes moves through (Windows).
+  [[nodiscard]] virtual Status FlushDirectoryOf(const std::string& path) = 0;
 
   // Returns the current time in seconds since 1970-01-01 00:00:00 UTC.
   virtual std::int64_t NowUtc() = 0;

@@ -67,20 +67,19 @@ int RenameNoReplace(const std::string& source, const std::string& target) {
   return ::rename(source.c_str(), target.c_str());
 }
 
-// Returns the status of a failed rename: a missing source is reported on the source's path,
-// anything else on the target's, so that ENOENT tells a missing file from a missing folder.
+// Returns the status of a failed rename or link: a missing source is reported on the source's
+// path, anything else on the target's, so that ENOENT tells a missing file from a missing folder.
 Status RenameFailure(int error, const std::string& source, const std::string& target) {
   struct stat info {};
   if (error == ENOENT && ::lstat(source.c_str(), &info) != 0) return StatusFromErrno(error, source);
   return StatusFromErrno(error, target);
 }
 
-Status SyncFoldersOf(const std::string& source, const std::string& target) {
-  const std::string targetFolder = PathResolver::ParentOf(target);
-  const std::string sourceFolder = PathResolver::ParentOf(source);
-  const Status status = SyncDirectory(targetFolder);
-  if (status != kOk || sourceFolder == targetFolder) return status;
-  return SyncDirectory(sourceFolder);
+// Tells whether a failed link(2) means that this file system keeps no second names (or no
+// more of them for this file), so that a copy has to stand in.
+bool HasNoHardLinks(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV || error == EMLINK ||
+         error == ENOSYS;
 }
 
 std::string CurrentDirectory() {
@@ -200,20 +199,34 @@ Status PosixPlatform::MoveNoReplace(const std::string& from, const std::string& 
   // A case variant of `to` resolves to that entry, so it counts as the target existing.
   const std::string target = resolver_.Resolve(to);
   if (RenameNoReplace(source, target) != 0) return RenameFailure(errno, source, target);
-  return SyncFoldersOf(source, target);
+  return kOk;
 }
 
 Status PosixPlatform::MoveReplacing(const std::string& from, const std::string& to) {
   const std::string source = resolver_.Resolve(from);
   const std::string target = resolver_.Resolve(to);
   if (::rename(source.c_str(), target.c_str()) != 0) return RenameFailure(errno, source, target);
-  return SyncFoldersOf(source, target);
+  return kOk;
+}
+
+Status PosixPlatform::MakeHardLink(const std::string& existing, const std::string& link) {
+  const std::string source = resolver_.Resolve(existing);
+  // A case variant of `link` resolves to that entry, so it counts as the name existing.
+  const std::string target = resolver_.Resolve(link);
+  if (::link(source.c_str(), target.c_str()) == 0) return kOk;
+  const int error = errno;
+  if (HasNoHardLinks(error)) return kErrorNotSupported;
+  return RenameFailure(error, source, target);
 }
 
 Status PosixPlatform::RemoveFile(const std::string& path) {
   const std::string resolved = resolver_.Resolve(path);
   if (::unlink(resolved.c_str()) != 0) return StatusFromErrno(errno, resolved);
   return kOk;
+}
+
+Status PosixPlatform::FlushDirectoryOf(const std::string& path) {
+  return SyncDirectory(PathResolver::ParentOf(resolver_.Resolve(path)));
 }
 
 std::int64_t PosixPlatform::NowUtc() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -35,12 +35,16 @@ class PosixPlatform final : public Platform {
   bool IsDirectory(const std::string& path) override;
   // Creates the directory with mode 0777, less the process's umask.
   [[nodiscard]] Status MakeDirectory(const std::string& path) override;
-  // Refuses a target that exists in any letter case. The folders involved are synced, so the
-  // rename survives a crash.
+  // Refuses a target that exists in any letter case.
   [[nodiscard]] Status MoveNoReplace(const std::string& from, const std::string& to) override;
-  // An existing case variant of `to` is the target replaced. The folders involved are synced.
+  // An existing case variant of `to` is the target replaced.
   [[nodiscard]] Status MoveReplacing(const std::string& from, const std::string& to) override;
+  // Refuses a name that exists in any letter case. EPERM, ENOTSUP, EXDEV, EMLINK and ENOSYS
+  // all say that no link can be made here, and give kErrorNotSupported.
+  [[nodiscard]] Status MakeHardLink(const std::string& existing, const std::string& link) override;
   [[nodiscard]] Status RemoveFile(const std::string& path) override;
+  // Syncs the directory's descriptor; a file system that cannot sync directories counts as done.
+  [[nodiscard]] Status FlushDirectoryOf(const std::string& path) override;
 
   std::int64_t NowUtc() override;
   // Upper-cases ASCII letters only, as the C locale does; other bytes pass unchanged.

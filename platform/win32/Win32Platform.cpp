@@ -97,7 +97,7 @@ Status Win32Platform::MakeDirectory(const std::string& path) {
 }
 
 Status Win32Platform::MoveNoReplace(const std::string& from, const std::string& to) {
-  if (!::MoveFileA(from.c_str(), to.c_str())) return LastError();
+  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return LastError();
   return kOk;
 }
 
@@ -107,8 +107,21 @@ Status Win32Platform::MoveReplacing(const std::string& from, const std::string& 
   return kOk;
 }
 
+Status Win32Platform::MakeHardLink(const std::string& existing, const std::string& link) {
+  if (::CreateHardLinkA(link.c_str(), existing.c_str(), nullptr)) return kOk;
+  const Status status = LastError();
+  // FAT and most network shares answer with one of these.
+  if (status == ERROR_NOT_SUPPORTED || status == ERROR_INVALID_FUNCTION) return kErrorNotSupported;
+  return status;
+}
+
 Status Win32Platform::RemoveFile(const std::string& path) {
   if (!::DeleteFileA(path.c_str())) return LastError();
+  return kOk;
+}
+
+Status Win32Platform::FlushDirectoryOf(const std::string&) {
+  // Windows offers no directory flush; both moves write through instead.
   return kOk;
 }
 

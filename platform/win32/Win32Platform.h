@@ -28,10 +28,14 @@ class Win32Platform final : public Platform {
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   [[nodiscard]] Status MakeDirectory(const std::string& path) override;
+  // Both moves write through to the disk before returning.
   [[nodiscard]] Status MoveNoReplace(const std::string& from, const std::string& to) override;
-  // Writes the move through to the disk before returning.
   [[nodiscard]] Status MoveReplacing(const std::string& from, const std::string& to) override;
+  // ERROR_NOT_SUPPORTED and ERROR_INVALID_FUNCTION give kErrorNotSupported.
+  [[nodiscard]] Status MakeHardLink(const std::string& existing, const std::string& link) override;
   [[nodiscard]] Status RemoveFile(const std::string& path) override;
+  // Does nothing: the moves have written through already.
+  [[nodiscard]] Status FlushDirectoryOf(const std::string& path) override;
 
   std::int64_t NowUtc() override;
   // Upper-cases by the rules of the ANSI code page (accented letters included).

@@ -29,11 +29,13 @@ TEST(OutputFileTest, CommitReplacesTheTargetAndLeavesNoTemporary) {
   FaultyPlatform os;
   WriteNewContent(os, target);
   EXPECT_EQ(ReadFileBytes(target), ToBytes("new content"));
-  // On stable storage and closed before the move makes it visible under the target's name.
+  // On stable storage and closed before the move makes it visible under the target's name,
+  // and the move itself on stable storage before Commit returns.
   using Operation = FaultyPlatform::Operation;
   EXPECT_EQ(os.Log(), (std::vector<Operation>{FaultyPlatform::kCreate, FaultyPlatform::kWrite,
                                               FaultyPlatform::kWrite, FaultyPlatform::kFlush,
-                                              FaultyPlatform::kClose, FaultyPlatform::kMoveReplacing}));
+                                              FaultyPlatform::kClose, FaultyPlatform::kMoveReplacing,
+                                              FaultyPlatform::kFlushDirectory}));
   EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"TARGET.DBD"});
 
   const std::string fresh = dir / "FRESH.DBD";
@@ -101,7 +103,9 @@ TEST(OutputFileTest, AnyFailedCallLeavesTheOldTarget) {
         break;
       }
       EXPECT_EQ(code, platform::kErrorIoDevice);
-      EXPECT_EQ(ReadFileBytes(target), ToBytes("old content"));
+      // Only the last call, the directory flush, comes after the move.
+      const bool moved = os.FirstFailed() == FaultyPlatform::kFlushDirectory;
+      EXPECT_EQ(ReadFileBytes(target), ToBytes(moved ? "new content" : "old content"));
       if (!persistent) {
         EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"TARGET.DBD"});
       }

@@ -210,7 +210,7 @@ TEST_F(PodWriterTest, RefusesAnArchiveBeyondTheFormatsOffsets) {
 
 // Fails each platform call in turn, once and from then on: the archive under its real name is
 // always the old one or the complete new one.
-TEST_F(PodWriterTest, AnyFailedCallLeavesTheOldArchive) {
+TEST_F(PodWriterTest, AnyFailedCallLeavesTheOldArchiveOrTheWholeNewOne) {
   const Bytes oldArchive = ToBytes("the old archive");
   for (const int version : {2, 3}) {
     for (const bool persistent : {false, true}) {
@@ -237,7 +237,12 @@ TEST_F(PodWriterTest, AnyFailedCallLeavesTheOldArchive) {
           break;
         }
         EXPECT_EQ(code, platform::kErrorDiskFull);
-        EXPECT_EQ(ReadFileBytes(path), oldArchive);
+        // Only the directory flush comes after the move into place.
+        if (os.FirstFailed() == FaultyPlatform::kFlushDirectory) {
+          EXPECT_EQ(RaisedCode([&] { PodFile().Open(path); }), 0u);
+        } else {
+          EXPECT_EQ(ReadFileBytes(path), oldArchive);
+        }
         if (!persistent) {
           EXPECT_EQ(EntriesOf(box.Path()), std::vector<std::string>{"AIRPORT.POD"});
         }

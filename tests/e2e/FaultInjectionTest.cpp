@@ -1,9 +1,11 @@
 // Runs a whole merge in-process on a platform that fails one kind of file operation at its
 // k-th call, for every k until the merge no longer reaches the fault, once with a single
-// failure and once with every later call failing too. After each failure it checks what the
-// user is left with: the report carries the injected code, SYSTEM holds only whole archives
-// (the old one, or the new one complete), DATABASE holds only whole files, and a rerun without
-// faults ends exactly as an undisturbed run does.
+// failure and once with every later call failing too; then on a platform that crashes at its
+// k-th change to the files, for every k, as a killed process and as a power cut. After each
+// failure or crash it checks what the user is left with: the report carries the injected code,
+// SYSTEM holds only whole archives (the old one or the new one under the archive's name, the
+// original as the backup), DATABASE holds only whole files, and a rerun without faults ends
+// exactly as an undisturbed run does.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -39,9 +41,13 @@ constexpr std::int32_t kFixedTime = 1'700'000'000;
 // A FaultyPlatform whose clock stands still and whose files all carry the same time stamp,
 // so that two runs over the same files write the same bytes. It names the simulator directory
 // itself, on every platform, so no run reads or stores the user's setting.
+// Whether the file system keeps second names of a file.
+enum class HardLinks { kKept, kNone };
+
 class StillPlatform final : public FaultyPlatform {
  public:
-  explicit StillPlatform(std::string simulatorDirectory) : simulatorDirectory_(std::move(simulatorDirectory)) {}
+  explicit StillPlatform(std::string simulatorDirectory, HardLinks hardLinks = HardLinks::kKept)
+      : simulatorDirectory_(std::move(simulatorDirectory)), hardLinks_(hardLinks) {}
   std::string ExplicitSimulatorDirectory() override { return simulatorDirectory_; }
   std::string StoredSimulatorDirectory() override { return {}; }
   std::string AskForSimulatorDirectory() override { return {}; }
@@ -51,9 +57,14 @@ class StillPlatform final : public FaultyPlatform {
     if (status == platform::kOk) view.lastWriteTime = kFixedTime;
     return status;
   }
+  platform::Status MakeHardLink(const std::string& existing, const std::string& link) override {
+    if (hardLinks_ == HardLinks::kNone) return platform::kErrorNotSupported;
+    return FaultyPlatform::MakeHardLink(existing, link);
+  }
 
  private:
   std::string simulatorDirectory_;
+  HardLinks hardLinks_;
 };
 
 Snapshot Take(const fs::path& simulator) {
@@ -110,23 +121,28 @@ constexpr FaultKind kFaultKinds[] = {
     {"close", FaultyPlatform::kClose, platform::kErrorDiskFull},
     {"make directory", FaultyPlatform::kMakeDirectory, platform::kErrorAccessDenied},
     {"move", FaultyPlatform::kMoveNoReplace | FaultyPlatform::kMoveReplacing, platform::kErrorAccessDenied},
+    {"link", FaultyPlatform::kLink, platform::kErrorAccessDenied},
+    {"flush directory", FaultyPlatform::kFlushDirectory, platform::kErrorIoDevice},
     {"delete", FaultyPlatform::kRemove, platform::kErrorAccessDenied},
     // The disk fills up for good: the cleanup after the first failure fails too, so whatever
     // a failed write leaves behind stays where it was written.
     {"any", FaultyPlatform::kEveryOperation, platform::kErrorDiskFull, false},
 };
 
-// A merge to disturb: the switches, and whether the installation was merged into before (so
-// that a backup exists and the replacement deletes the current archive instead of moving it).
+// A merge to disturb: the switches, whether the installation was merged into before (so that
+// a backup exists and only the replacement remains), and whether the backup can be a second
+// name of the archive or has to be a copy.
 struct Scenario {
   const char* what;
   bool keepFiles;
   bool mergedBefore;
+  HardLinks hardLinks = HardLinks::kKept;
 };
 
 constexpr Scenario kScenarios[] = {
     {"first merge", false, false},
     {"first merge with -K", true, false},
+    {"first merge without hard links", false, false, HardLinks::kNone},
     {"second merge", false, true},
     {"second merge with -K", true, true},  // the first one's loose files are rewritten
 };
@@ -160,11 +176,21 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
     fs::copy(Pristine(), Work(), fs::copy_options::recursive);
   }
 
-  // Runs the program on the working installation; returns its exit status.
+  // A platform for this scenario's file system, over the working installation.
+  StillPlatform Platform() const { return StillPlatform(Work().string(), GetParam().hardLinks); }
+
+  // Runs the program on the working installation; returns its exit status, or kCrashed when
+  // the platform crashed.
+  static constexpr int kCrashed = -1;
   int Run(FaultyPlatform& os, std::string* report = nullptr) const { return Run(os, Arguments(), report); }
   int Run(FaultyPlatform& os, const std::vector<std::string>& arguments, std::string* report) const {
     const CapturedMessages messages;
-    const int status = RunProgram(arguments, os);
+    int status = kCrashed;
+    try {
+      status = RunProgram(arguments, os);
+    } catch (const SimulatedCrash&) {
+      // The process ends here; its files were closed while the crash unwound.
+    }
     CloseAllPods();  // an error leaves the archives open; the next run must not see them
     if (report != nullptr) *report = messages.Text();
     return status;
@@ -175,7 +201,7 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
     if (GetParam().mergedBefore) {
       // Another DEX of the same database, so that this merge's archive differs from the last.
       ResetWork();
-      StillPlatform os(Work().string());
+      StillPlatform os = Platform();
       std::vector<std::string> arguments = {"-S",
                                             (Work() / "DEX" / std::string(kAirportShortRecordsDex)).string()};
       if (GetParam().keepFiles) arguments.insert(arguments.begin(), "-K");
@@ -186,7 +212,7 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
     }
     before_ = Take(Pristine());
     ResetWork();
-    StillPlatform os(Work().string());
+    StillPlatform os = Platform();
     std::string report;
     ASSERT_EQ(Run(os, &report), 0) << report;
     reference_ = Take(Work());
@@ -200,8 +226,9 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
     newFiles_ = ArchiveFilesByPath(Work() / pod);
   }
 
-  // Checks what a failed or disturbed run left under the simulator directory.
-  void CheckLeftovers(bool persistent) const {
+  // Checks what a failed or crashed run left under the simulator directory; `cleanupFailed`
+  // when the run could not remove its temporaries (a persistent fault, a crash).
+  void CheckLeftovers(bool cleanupFailed) const {
     const Snapshot after = Take(Work());
     const std::string pod = std::string("SYSTEM/") + kStem + ".POD";
     const std::string tmp = std::string("SYSTEM/") + kStem + ".TMP";
@@ -211,8 +238,8 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
       const auto old = before_.find(name);
       const bool unchanged = old != before_.end() && old->second == bytes;
       if (name.ends_with(".NEW")) {
-        // A temporary whose removal failed too: only a persistent fault fails the cleanup.
-        EXPECT_TRUE(persistent);
+        // A temporary whose removal failed too, or was never reached.
+        EXPECT_TRUE(cleanupFailed);
       } else if (name == pod) {
         EXPECT_TRUE(unchanged || bytes == newArchive_)
             << "a .POD that is neither the old nor the new archive";
@@ -235,21 +262,18 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
       if (after.contains(name) || name == pod) continue;
       EXPECT_TRUE(!GetParam().keepFiles && newFiles_.contains(name)) << name << " vanished";
     }
-    // The database is never without an archive: the old one, or the new one under .TMP with
-    // the backup beside it, from where the user moves it into place.
-    if (!after.contains(pod)) {
-      EXPECT_TRUE(after.contains(tmp));
-      EXPECT_TRUE(after.contains(zel));
+    // The database is never without its archive, and never without its backup once the
+    // archive is the new one.
+    EXPECT_TRUE(after.contains(pod)) << "no archive";
+    if (after.contains(pod) && after.at(pod) == newArchive_) {
+      EXPECT_TRUE(after.contains(zel)) << "the new archive without a backup";
     }
   }
 
-  // Reruns without faults and checks that the installation ends as after an undisturbed run.
+  // Reruns without faults and checks that the installation ends as after an undisturbed run:
+  // the same files, byte for byte, and no temporary left.
   void CheckRerun() const {
-    const fs::path pod = Work() / "SYSTEM" / (std::string(kStem) + ".POD");
-    const fs::path tmp = Work() / "SYSTEM" / (std::string(kStem) + ".TMP");
-    // The failed final move leaves the new archive under .TMP; the user moves it into place.
-    if (!fs::exists(pod)) fs::rename(tmp, pod);
-    StillPlatform os(Work().string());
+    StillPlatform os = Platform();
     std::string report;
     ASSERT_EQ(Run(os, &report), 0) << report;
     const Snapshot after = Take(Work());
@@ -274,7 +298,7 @@ TEST_P(FaultInjectionTest, EveryFailedOperationLeavesWholeFilesAndARerunComplete
       for (int k = 1;; ++k) {
         SCOPED_TRACE(testing::Message() << kind.what << " call " << k << (persistent ? " onwards" : " only"));
         ResetWork();
-        StillPlatform os(Work().string());
+        StillPlatform os = Platform();
         os.FailAt(k, kind.code, persistent, kind.mask);
         std::string report;
         const int status = Run(os, &report);
@@ -301,6 +325,38 @@ TEST_P(FaultInjectionTest, EveryFailedOperationLeavesWholeFilesAndARerunComplete
     }
   }
   std::printf("%s: %d disturbed runs, each followed by a rerun\n", GetParam().what, runs);
+}
+
+TEST_P(FaultInjectionTest, ACrashAtAnyChangeLeavesWholeFilesAndARerunCompletes) {
+  int changes = 0;
+  for (const FaultyPlatform::Operation operation : undisturbedLog_)
+    changes += (operation & FaultyPlatform::kEveryChange) != 0;
+  for (const bool powerCut : {false, true}) {
+    for (int k = 1; k <= changes + 1; ++k) {
+      SCOPED_TRACE(testing::Message() << (powerCut ? "power cut" : "killed") << " at change " << k << " of "
+                                      << changes);
+      ResetWork();
+      StillPlatform os = Platform();
+      os.CrashAt(k);
+      std::string report;
+      const int status = Run(os, &report);
+      if (k > changes) {
+        // Past the last change: the merge ran undisturbed, so every change had its crash.
+        EXPECT_FALSE(os.Crashed());
+        EXPECT_EQ(status, 0) << report;
+        EXPECT_TRUE(Take(Work()) == reference_);
+        break;
+      }
+      ASSERT_TRUE(os.Crashed());
+      EXPECT_EQ(status, kCrashed) << report;
+      if (powerCut) os.CutPower();
+      CheckLeftovers(true);
+      CheckRerun();
+      if (testing::Test::HasFailure()) return;  // one broken k is enough to read
+    }
+  }
+  std::printf("%s: %d crash points, each killed and cut off, each followed by a rerun\n", GetParam().what,
+              changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Merges, FaultInjectionTest, testing::ValuesIn(kScenarios),

@@ -202,12 +202,15 @@ TEST(MergeTest, LowerCaseDatabaseNamesAndFileNamesWork) {
   EXPECT_EQ(CountLines(result.standardOutput, "Rebuilding Comm index"), 1);
   const fs::path system = sim.Root() / "system";
   // Names as stored: on Windows every lookup ignores case, so exists() cannot tell them apart.
+  // The new archive replaces the old one in one step, under the name the old one had.
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(system))
     names.push_back(entry.path().filename().string());
   EXPECT_NE(std::find(names.begin(), names.end(), "COMM.ZEL"), names.end());
-  EXPECT_EQ(std::find(names.begin(), names.end(), "comm.pod"), names.end());
-  const std::map<std::string, Bytes> archive = ArchiveFiles(system / "COMM.POD");
+  const auto isArchive = [](const std::string& name) { return name == "comm.pod" || name == "COMM.POD"; };
+  ASSERT_EQ(std::count_if(names.begin(), names.end(), isArchive), 1);
+  const std::map<std::string, Bytes> archive =
+      ArchiveFiles(system / *std::find_if(names.begin(), names.end(), isArchive));
   EXPECT_TRUE(archive.contains("DATABASE\\COMMGLOB.DBI"));
   ExpectMergedKeys(KeysOf(archive.at("DATABASE\\COMM.DBD")), sim.Sample().Dex(kCommLowerCaseDex));
 }

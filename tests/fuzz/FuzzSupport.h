@@ -62,7 +62,11 @@ class MemoryPlatform final : public platform::Platform {
   platform::Status MoveReplacing(const std::string& from, const std::string& to) override {
     return real_.MoveReplacing(from, to);
   }
+  platform::Status MakeHardLink(const std::string& existing, const std::string& link) override {
+    return real_.MakeHardLink(existing, link);
+  }
   platform::Status RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
+  platform::Status FlushDirectoryOf(const std::string& path) override { return real_.FlushDirectoryOf(path); }
   std::int64_t NowUtc() override { return 0; }
   std::string ToUpper(std::string_view text) override { return real_.ToUpper(text); }
   std::string ExplicitSimulatorDirectory() override { return kFuzzSimulatorDirectory; }

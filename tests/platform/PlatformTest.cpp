@@ -131,6 +131,24 @@ constexpr Condition kConditions[] = {
        return os.MoveReplacing(At(dir, "Data.bin"), At(dir, "NoFolder\\Data.bin"));
      },
      platform::kErrorPathNotFound},
+    {"link a missing file",
+     [](auto& os, const auto& dir) { return os.MakeHardLink(At(dir, "Missing.bin"), At(dir, "New.bin")); },
+     platform::kErrorFileNotFound},
+    {"link onto an existing name",
+     [](auto& os, const auto& dir) {
+       return os.MakeHardLink(At(dir, "Data.bin"), At(dir, "Folder\\Inside.txt"));
+     },
+     platform::kErrorAlreadyExists},
+    {"link onto an existing name in another case",
+     [](auto& os, const auto& dir) {
+       return os.MakeHardLink(At(dir, "Data.bin"), At(dir, "FOLDER\\INSIDE.TXT"));
+     },
+     platform::kErrorAlreadyExists},
+    {"link into a missing folder",
+     [](auto& os, const auto& dir) {
+       return os.MakeHardLink(At(dir, "Data.bin"), At(dir, "NoFolder\\New.bin"));
+     },
+     platform::kErrorPathNotFound},
     {"remove a missing file", [](auto& os, const auto& dir) { return os.RemoveFile(At(dir, "Missing.bin")); },
      platform::kErrorFileNotFound},
     {"remove in a missing folder",
@@ -202,6 +220,31 @@ TEST(PlatformTest, MovesAndRemovals) {
   EXPECT_EQ(os.RemoveFile(At(dir, "Moved.bin")), platform::kOk);
   EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"C.bin"}));
   EXPECT_EQ(ReadFileText(dir.Path() / "C.bin"), "b");
+}
+
+// The swap of an archive: the old one gets a second name, the new one replaces it in one step,
+// and the directory goes to stable storage.
+TEST(PlatformTest, ASecondNameKeepsTheOldDataWhenTheFirstIsReplaced) {
+  platform::Platform& os = platform::Default();
+  const TempDir dir;
+  dir.Write("Archive.pod", "old");
+  dir.Write("Archive.tmp", "new");
+
+  ASSERT_EQ(os.MakeHardLink(At(dir, "ARCHIVE.POD"), At(dir, "Archive.zel")), platform::kOk);
+  EXPECT_EQ(ReadFileText(dir.Path() / "Archive.zel"), "old");
+  EXPECT_EQ(os.FlushDirectoryOf(At(dir, "Archive.zel")), platform::kOk);
+  ASSERT_EQ(os.MoveReplacing(At(dir, "Archive.tmp"), At(dir, "Archive.pod")), platform::kOk);
+  EXPECT_EQ(os.FlushDirectoryOf(At(dir, "Archive.pod")), platform::kOk);
+  EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"Archive.pod", "Archive.zel"}));
+  EXPECT_EQ(ReadFileText(dir.Path() / "Archive.pod"), "new");
+  EXPECT_EQ(ReadFileText(dir.Path() / "Archive.zel"), "old");
+
+  // Removing one name leaves the other.
+  ASSERT_EQ(os.MakeHardLink(At(dir, "Archive.zel"), At(dir, "Second.zel")), platform::kOk);
+  ASSERT_EQ(os.RemoveFile(At(dir, "Archive.zel")), platform::kOk);
+  EXPECT_EQ(ReadFileText(dir.Path() / "Second.zel"), "old");
+  // Flushing a directory needs no file of that name in it.
+  EXPECT_EQ(os.FlushDirectoryOf(At(dir, "Missing.bin")), platform::kOk);
 }
 
 TEST(PlatformTest, ExistsAndIsDirectory) {

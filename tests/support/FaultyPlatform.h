@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,10 +12,21 @@
 
 #include "platform/Platform.h"
 
+// Thrown by FaultyPlatform at its crash point: the process ends there. It is no
+// LocatedException, so nothing in the program catches it; the test does.
+struct SimulatedCrash {};
+
 // A backend for tests: forwards every call to a real Platform and makes the n-th counted
 // call fail with a chosen status, once or from then on. Which calls are counted is a mask of
 // Operation bits, so one kind of call can be tested on its own. A failing call does nothing,
 // except Close, which still closes (the handle is gone whatever Close answers).
+//
+// It can also crash, as a killed process stops: the n-th call that changes files throws
+// SimulatedCrash without taking effect, and every later such call does nothing either (the
+// destructors that run while the crash unwinds cannot tidy up), except that Close still
+// closes, as the system closes a killed process's files. After a crash, CutPower makes it a
+// power cut: every file loses what was written to it but not yet flushed to disk. Names
+// made, moved or removed are kept as they are: the model covers file data only.
 class FaultyPlatform : public platform::Platform {
  public:
   enum Operation : unsigned {
@@ -27,7 +40,10 @@ class FaultyPlatform : public platform::Platform {
     kMoveReplacing = 1u << 7,
     kRemove = 1u << 8,
     kStore = 1u << 9,
+    kLink = 1u << 10,
+    kFlushDirectory = 1u << 11,
     kEveryOperation = ~0u,
+    kEveryChange = kEveryOperation & ~kMap,  // the calls a crash can interrupt
   };
 
   explicit FaultyPlatform(platform::Platform& real = platform::Default()) : real_(real) {}
@@ -44,6 +60,23 @@ class FaultyPlatform : public platform::Platform {
   }
   // Tells whether an injected failure was returned since FailAt.
   bool Fired() const { return fired_; }
+  // Returns the kind of call that failed first since FailAt; meaningful once Fired().
+  Operation FirstFailed() const { return firstFailed_; }
+  // Makes the `n`-th call (from 1) that changes files, counted from now, the crash point.
+  void CrashAt(int n) {
+    crashAt_ = n;
+    changes_ = 0;
+  }
+  // Tells whether the crash point was reached.
+  bool Crashed() const { return crashed_; }
+  // Cuts every file that the run wrote back to what it had flushed before the crash, under
+  // whatever names it bears by then. Call it once the crashed run has let go of every file.
+  void CutPower() {
+    for (const std::shared_ptr<WrittenFile>& file : written_) {
+      if (file->flushed == file->written) continue;
+      for (const std::string& name : file->names) CutShort(name, file->flushed);
+    }
+  }
   // Returns the counted kinds of call made since construction, in order, failed or not.
   const std::vector<Operation>& Log() const { return log_; }
   // Returns how many calls of `operation` were made, failed or not, since construction.
@@ -62,18 +95,36 @@ class FaultyPlatform : public platform::Platform {
   }
   platform::Status CreateForWriting(const std::string& path, platform::WriteHandle& file) override {
     if (const platform::Status injected = Tick(kCreate); injected != platform::kOk) return injected;
-    return real_.CreateForWriting(path, file);
+    const platform::Status status = real_.CreateForWriting(path, file);
+    if (status == platform::kOk) {
+      Forget(path);  // its old content is gone
+      open_[file] = written_.emplace_back(std::make_shared<WrittenFile>(WrittenFile{{path}, 0, 0}));
+    }
+    return status;
   }
   platform::Status WriteAll(platform::WriteHandle file, std::span<const std::byte> bytes) override {
     if (const platform::Status injected = Tick(kWrite); injected != platform::kOk) return injected;
-    return real_.WriteAll(file, bytes);
+    const platform::Status status = real_.WriteAll(file, bytes);
+    // A failed write may have written part: count it all as written and not flushed.
+    if (const auto open = open_.find(file); open != open_.end()) open->second->written += bytes.size();
+    return status;
   }
   platform::Status FlushToDisk(platform::WriteHandle file) override {
     if (const platform::Status injected = Tick(kFlush); injected != platform::kOk) return injected;
-    return real_.FlushToDisk(file);
+    const platform::Status status = real_.FlushToDisk(file);
+    if (const auto open = open_.find(file); status == platform::kOk && open != open_.end())
+      open->second->flushed = open->second->written;
+    return status;
   }
   platform::Status Close(platform::WriteHandle file) override {
-    const platform::Status injected = Tick(kClose);
+    open_.erase(file);
+    platform::Status injected = platform::kOk;
+    try {
+      injected = Tick(kClose);
+    } catch (const SimulatedCrash&) {
+      static_cast<void>(real_.Close(file));  // the system closes a killed process's files
+      throw;
+    }
     const platform::Status status = real_.Close(file);
     return injected != platform::kOk ? injected : status;
   }
@@ -85,15 +136,37 @@ class FaultyPlatform : public platform::Platform {
   }
   platform::Status MoveNoReplace(const std::string& from, const std::string& to) override {
     if (const platform::Status injected = Tick(kMoveNoReplace); injected != platform::kOk) return injected;
-    return real_.MoveNoReplace(from, to);
+    const platform::Status status = real_.MoveNoReplace(from, to);
+    if (status == platform::kOk) Rename(from, to);
+    return status;
   }
   platform::Status MoveReplacing(const std::string& from, const std::string& to) override {
     if (const platform::Status injected = Tick(kMoveReplacing); injected != platform::kOk) return injected;
-    return real_.MoveReplacing(from, to);
+    const platform::Status status = real_.MoveReplacing(from, to);
+    if (status == platform::kOk) {
+      Forget(to);
+      Rename(from, to);
+    }
+    return status;
+  }
+  platform::Status MakeHardLink(const std::string& existing, const std::string& link) override {
+    if (const platform::Status injected = Tick(kLink); injected != platform::kOk) return injected;
+    const platform::Status status = real_.MakeHardLink(existing, link);
+    if (status == platform::kOk) {
+      for (const std::shared_ptr<WrittenFile>& file : written_)
+        if (Holds(*file, existing)) file->names.push_back(link);
+    }
+    return status;
   }
   platform::Status RemoveFile(const std::string& path) override {
     if (const platform::Status injected = Tick(kRemove); injected != platform::kOk) return injected;
-    return real_.RemoveFile(path);
+    const platform::Status status = real_.RemoveFile(path);
+    if (status == platform::kOk) Forget(path);
+    return status;
+  }
+  platform::Status FlushDirectoryOf(const std::string& path) override {
+    if (const platform::Status injected = Tick(kFlushDirectory); injected != platform::kOk) return injected;
+    return real_.FlushDirectoryOf(path);
   }
   std::int64_t NowUtc() override { return real_.NowUtc(); }
   std::string ToUpper(std::string_view text) override { return real_.ToUpper(text); }
@@ -110,22 +183,78 @@ class FaultyPlatform : public platform::Platform {
   void WaitForKeyPress(std::string_view prompt) override { real_.WaitForKeyPress(prompt); }
 
  private:
+  // A file the run wrote, under every name it bears now; counts in bytes.
+  struct WrittenFile {
+    std::vector<std::string> names;
+    std::uint64_t written;
+    std::uint64_t flushed;  // on disk: what a power cut leaves
+  };
+
+  // Logs the call; throws at the crash point; returns the status to inject, kOk for none.
   platform::Status Tick(Operation operation) {
+    if ((operation & kEveryChange) != 0) {
+      // After the crash nothing changes any more; the destructors that call still get an answer.
+      if (crashed_) return platform::kErrorGeneralFailure;
+      if (crashAt_ > 0 && ++changes_ == crashAt_) {
+        crashed_ = true;
+        throw SimulatedCrash{};
+      }
+    }
     log_.push_back(operation);
     if ((mask_ & operation) == 0) return platform::kOk;
     ++counted_;
     const bool fail = failAt_ > 0 && (counted_ == failAt_ || (persistent_ && counted_ > failAt_));
+    if (fail && !fired_) firstFailed_ = operation;
     fired_ = fired_ || fail;
     return fail ? status_ : platform::kOk;
   }
 
+  bool SameName(const std::string& left, const std::string& right) {
+    return real_.ToUpper(left) == real_.ToUpper(right);
+  }
+  bool Holds(const WrittenFile& file, const std::string& path) {
+    return std::any_of(file.names.begin(), file.names.end(),
+                       [&](const std::string& name) { return SameName(name, path); });
+  }
+  // Drops `path` from the names of the written files: it names another file or none now.
+  void Forget(const std::string& path) {
+    for (const std::shared_ptr<WrittenFile>& file : written_)
+      std::erase_if(file->names, [&](const std::string& name) { return SameName(name, path); });
+  }
+  void Rename(const std::string& from, const std::string& to) {
+    for (const std::shared_ptr<WrittenFile>& file : written_) {
+      if (!Holds(*file, from)) continue;
+      std::erase_if(file->names, [&](const std::string& name) { return SameName(name, from); });
+      file->names.push_back(to);
+    }
+  }
+  // Leaves only the first `size` bytes of `path`, through the real backend.
+  void CutShort(const std::string& path, std::uint64_t size) {
+    std::vector<std::byte> kept;
+    platform::FileView view;
+    if (size > 0 && real_.MapReadOnly(path, view) == platform::kOk) {
+      kept.assign(view.bytes, view.bytes + std::min<std::uint64_t>(size, view.size));
+      real_.Unmap(view);
+    }
+    platform::WriteHandle file = platform::kNoFile;
+    if (!real_.Exists(path) || real_.CreateForWriting(path, file) != platform::kOk) return;
+    static_cast<void>(real_.WriteAll(file, kept));
+    static_cast<void>(real_.Close(file));
+  }
+
   platform::Platform& real_;
   std::vector<Operation> log_;
+  std::vector<std::shared_ptr<WrittenFile>> written_;
+  std::map<platform::WriteHandle, std::shared_ptr<WrittenFile>> open_;
+  int changes_ = 0;
+  int crashAt_ = 0;  // 0: never crash
+  bool crashed_ = false;
   int unmaps_ = 0;
   int counted_ = 0;
   int failAt_ = 0;  // 0: never fail
   platform::Status status_ = platform::kOk;
   bool persistent_ = false;
   bool fired_ = false;
+  Operation firstFailed_ = kEveryOperation;
   unsigned mask_ = kEveryOperation;
 };

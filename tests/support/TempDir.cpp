@@ -60,6 +60,16 @@ std::vector<std::string> EntriesOf(const std::filesystem::path& directory) {
   return names;
 }
 
+std::map<std::string, Bytes> FilesUnder(const std::filesystem::path& directory) {
+  std::map<std::string, Bytes> files;
+  if (!std::filesystem::exists(directory)) return files;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), directory).generic_string()] = ReadFileBytes(entry.path());
+  }
+  return files;
+}
+
 Bytes ToBytes(std::string_view text) {
   Bytes bytes(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<std::byte>(text[i]);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,8 @@ Bytes ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
 // Returns the names of the entries of `directory`, sorted.
 std::vector<std::string> EntriesOf(const std::filesystem::path& directory);
+// Returns every regular file below `directory` by its path relative to it ("SYSTEM/AIRPORT.POD")
+// with its content; empty when the directory does not exist.
+std::map<std::string, Bytes> FilesUnder(const std::filesystem::path& directory);
 // Returns `text` as bytes.
 Bytes ToBytes(std::string_view text);
