@@ -17,15 +17,10 @@
 
 namespace {
 
-std::string Number(std::int64_t value) { return WithThousands(value); }
-
-std::string ArchiveOf(const KnownDatabase& database) { return std::string("SYSTEM\\") + database.stem + ".POD"; }
-
 void NoteLooseFiles(const KnownDatabase& database, platform::Platform& os, Findings& findings) {
   for (const std::string file : database.pod.files)
     if (os.Exists(FullPath(file, os)))
-      findings.Note(file, "loose in DATABASE: it shadows the copy in " +
-                              ArchiveOf(database));
+      findings.Note(file, "loose in DATABASE: it shadows the copy in " + ArchiveOf(database));
 }
 
 // Compares the database file's length with its header's records. Returns the layout when the
@@ -33,8 +28,9 @@ void NoteLooseFiles(const KnownDatabase& database, platform::Platform& os, Findi
 std::optional<RecordLayout> CheckLength(const std::string& file, const FileImage& image, Findings& findings) {
   const std::int64_t length = image.Length();
   if (length < static_cast<std::int64_t>(ZelDbdHeader::kSize)) {
-    findings.Problem(file, FormatText("is %s bytes long, shorter than its %s-byte header", Number(length).c_str(),
-                                      Number(ZelDbdHeader::kSize).c_str()));
+    findings.Problem(
+        file, FormatText("is %s bytes long, shorter than its %s-byte header", WithThousands(length).c_str(),
+                         WithThousands(ZelDbdHeader::kSize).c_str()));
     return std::nullopt;
   }
   ZelDbdHeader header;
@@ -44,22 +40,26 @@ std::optional<RecordLayout> CheckLength(const std::string& file, const FileImage
   if (layout.recordCount < 0 || layout.recordSize < 0 || records > std::numeric_limits<std::int32_t>::max() ||
       (layout.recordCount > 0 && layout.recordSize == 0)) {
     findings.Problem(file, FormatText("has an impossible header: %s records of %s bytes",
-                                      Number(layout.recordCount).c_str(), Number(layout.recordSize).c_str()));
+                                      WithThousands(layout.recordCount).c_str(),
+                                      WithThousands(layout.recordSize).c_str()));
     return std::nullopt;
   }
   const std::int64_t surplus = length - static_cast<std::int64_t>(ZelDbdHeader::kSize) - records;
   if (surplus == 0) return layout;
   if (surplus > 0 && layout.recordSize > 0 && surplus % layout.recordSize == 0) {
-    findings.Note(file, FormatText("holds %s whole records past the %s its header counts; the merge ignores them",
-                                   Number(surplus / layout.recordSize).c_str(), Number(layout.recordCount).c_str()));
+    findings.Note(file,
+                  FormatText("holds %s whole records past the %s its header counts; the merge ignores them",
+                             WithThousands(surplus / layout.recordSize).c_str(),
+                             WithThousands(layout.recordCount).c_str()));
     return layout;
   }
-  findings.Problem(file, FormatText("is %s bytes long; its header gives %s records of %s bytes, which take %s "
-                                    "(with the %s-byte header)",
-                                    Number(length).c_str(), Number(layout.recordCount).c_str(),
-                                    Number(layout.recordSize).c_str(),
-                                    Number(records + static_cast<std::int64_t>(ZelDbdHeader::kSize)).c_str(),
-                                    Number(ZelDbdHeader::kSize).c_str()));
+  findings.Problem(file,
+                   FormatText("is %s bytes long; its header gives %s records of %s bytes, which take %s "
+                              "(with the %s-byte header)",
+                              WithThousands(length).c_str(), WithThousands(layout.recordCount).c_str(),
+                              WithThousands(layout.recordSize).c_str(),
+                              WithThousands(records + static_cast<std::int64_t>(ZelDbdHeader::kSize)).c_str(),
+                              WithThousands(ZelDbdHeader::kSize).c_str()));
   return std::nullopt;
 }
 
@@ -67,7 +67,8 @@ void CheckIndexFiles(const IndexStep& step, ZelDb& database, RecordLayout layout
                      Findings& findings) {
   std::vector<IndexFileImage> expected;
   // The index step reads the template's fields; a template it cannot index is the database's problem.
-  if (!findings.Attempt(database.GetFileName(), [&] { expected = MakeIndexFiles(step, database, 0); })) return;
+  if (!findings.Attempt(database.GetFileName(), [&] { expected = MakeIndexFiles(step, database, 0); }))
+    return;
   for (const IndexFileImage& index : expected) {
     const std::string file = "DATABASE\\" + index.fileName;
     FileImage image(os);
@@ -77,6 +78,10 @@ void CheckIndexFiles(const IndexStep& step, ZelDb& database, RecordLayout layout
 }
 
 }  // namespace
+
+std::string ArchiveOf(const KnownDatabase& database) {
+  return std::string("SYSTEM\\") + database.stem + ".POD";
+}
 
 void CheckDatabase(const KnownDatabase& database, platform::Platform& os, Findings& findings) {
   NoteLooseFiles(database, os, findings);
@@ -92,8 +97,8 @@ void CheckDatabase(const KnownDatabase& database, platform::Platform& os, Findin
   if (!findings.Attempt(templateFile, [&] { dbTemplate.Load(templateFile, os); })) return;
   if (layout->recordSize != dbTemplate.GetRecordSize()) {
     findings.Problem(file, FormatText("holds records of %s bytes; its template %s gives %s",
-                                      Number(layout->recordSize).c_str(), templateFile.c_str(),
-                                      Number(dbTemplate.GetRecordSize()).c_str()));
+                                      WithThousands(layout->recordSize).c_str(), templateFile.c_str(),
+                                      WithThousands(dbTemplate.GetRecordSize()).c_str()));
     return;
   }
 

@@ -6,5 +6,6 @@ std::string_view EntryBaseName(std::string_view name) {
 }
 
 bool IsPlainBaseName(std::string_view baseName) {
-  return !baseName.empty() && baseName != "." && baseName != ".." && baseName.find(':') == std::string_view::npos;
+  return !baseName.empty() && baseName != "." && baseName != ".." &&
+         baseName.find(':') == std::string_view::npos;
 }

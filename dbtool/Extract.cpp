@@ -79,12 +79,14 @@ int RunExtract(const CommandContext& context) {
   // Every name is judged before the first file is written, so a refusal leaves DIR as it was.
   for (const PodEntry& entry : entries)
     if (!IsPlainBaseName(EntryBaseName(entry.GetName())))
-      RAISE(errors::kRefusedEntryName, "Refused entry name %s in %s: its base name is empty, . or .., or holds a drive",
+      RAISE(errors::kRefusedEntryName,
+            "Refused entry name %s in %s: its base name is empty, . or .., or holds a drive",
             std::string(entry.GetName()).c_str(), opened.path.c_str());
 
   const std::string directory = arguments->Value("--to").value_or(".");
   MakeDirectories(directory, context.os);
-  for (const PodEntry& entry : entries) WriteEntry(entry, Joined(directory, EntryBaseName(entry.GetName())), context.os);
+  for (const PodEntry& entry : entries)
+    WriteEntry(entry, Joined(directory, EntryBaseName(entry.GetName())), context.os);
   std::printf("Extracted %s %s into %s\n", WithThousands(static_cast<std::int64_t>(entries.size())).c_str(),
               entries.size() == 1 ? "file" : "files", directory.c_str());
   return kSuccessStatus;

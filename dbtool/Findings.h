@@ -16,8 +16,12 @@ struct Finding {
 // (worth knowing, but nothing is wrong), each in the order found.
 class Findings {
  public:
-  void Problem(std::string file, std::string message) { problems_.push_back({std::move(file), std::move(message)}); }
-  void Note(std::string file, std::string message) { notes_.push_back({std::move(file), std::move(message)}); }
+  void Problem(std::string file, std::string message) {
+    problems_.push_back({std::move(file), std::move(message)});
+  }
+  void Note(std::string file, std::string message) {
+    notes_.push_back({std::move(file), std::move(message)});
+  }
 
   // Runs `action` and returns true; when it raises, adds the error as a problem of `file` and
   // returns false. A check lists what it cannot read among its other findings, so one bad file

@@ -20,5 +20,5 @@ struct RecordLayout {
 // key, its order, a second entry for one record, and every record that should have an entry
 // and has none. Entries and records are counted from 0. After the first few entry problems
 // of a file the rest are counted in one line.
-void CheckIndexFile(const std::string& file, std::span<const std::byte> actual, std::span<const std::byte> expected,
-                    RecordLayout records, Findings& findings);
+void CheckIndexFile(const std::string& file, std::span<const std::byte> actual,
+                    std::span<const std::byte> expected, RecordLayout records, Findings& findings);

@@ -15,13 +15,14 @@ namespace {
 std::string Format(const PodFile& archive) { return "POD" + std::to_string(archive.GetVersion()); }
 
 void PrintText(const PodFile& archive, const std::string& path) {
-  std::printf("%s: %s, \"%s\", %s %s\n", path.c_str(), Format(archive).c_str(), archive.GetDescription().c_str(),
-              WithThousands(archive.GetCount()).c_str(), archive.GetCount() == 1 ? "entry" : "entries");
+  std::printf("%s: %s, \"%s\", %s %s\n", path.c_str(), Format(archive).c_str(),
+              archive.GetDescription().c_str(), WithThousands(archive.GetCount()).c_str(),
+              archive.GetCount() == 1 ? "entry" : "entries");
   std::printf("%13s  %-19s  %s\n", "BYTES", "TIME", "NAME");
   for (int index = 0; index < archive.GetCount(); ++index) {
     const PodEntry entry = archive.GetEntry(index);
-    std::printf("%13s  %-19s  %s\n", WithThousands(entry.GetSize()).c_str(), IsoTime(entry.GetTimeStamp()).c_str(),
-                std::string(entry.GetName()).c_str());
+    std::printf("%13s  %-19s  %s\n", WithThousands(entry.GetSize()).c_str(),
+                IsoTime(entry.GetTimeStamp()).c_str(), std::string(entry.GetName()).c_str());
   }
 }
 

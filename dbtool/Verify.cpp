@@ -18,12 +18,10 @@
 
 namespace {
 
-std::string ArchiveOf(const KnownDatabase& database) { return std::string("SYSTEM\\") + database.stem + ".POD"; }
-
 // Returns the databases the operands name, in search order and each once (all eight when
 // none is named), or nullopt after saying which name is unknown.
 std::optional<std::vector<const KnownDatabase*>> ChosenDatabases(const std::vector<std::string>& names,
-                                                                  platform::Platform& os) {
+                                                                 platform::Platform& os) {
   std::vector<const KnownDatabase*> named;
   for (const std::string& name : names) {
     const KnownDatabase* database = DatabaseNamed(name, os);
@@ -35,7 +33,8 @@ std::optional<std::vector<const KnownDatabase*>> ChosenDatabases(const std::vect
   }
   std::vector<const KnownDatabase*> chosen;
   for (const KnownDatabase& database : KnownDatabases())
-    if (names.empty() || std::find(named.begin(), named.end(), &database) != named.end()) chosen.push_back(&database);
+    if (names.empty() || std::find(named.begin(), named.end(), &database) != named.end())
+      chosen.push_back(&database);
   return chosen;
 }
 
@@ -50,9 +49,12 @@ std::string Counted(std::size_t count, const char* singular, const char* plural)
 void PrintText(const Findings& findings, std::size_t databases) {
   for (const Finding& problem : findings.Problems())
     std::printf("%s: %s\n", problem.file.c_str(), problem.message.c_str());
-  for (const Finding& note : findings.Notes()) std::printf("note: %s: %s\n", note.file.c_str(), note.message.c_str());
+  for (const Finding& note : findings.Notes())
+    std::printf("note: %s: %s\n", note.file.c_str(), note.message.c_str());
   std::printf("Checked %s: %s, %s.\n", Counted(databases, "database", "databases").c_str(),
-              findings.Problems().empty() ? "no problems" : Counted(findings.Problems().size(), "problem", "problems").c_str(),
+              findings.Problems().empty()
+                  ? "no problems"
+                  : Counted(findings.Problems().size(), "problem", "problems").c_str(),
               Counted(findings.Notes().size(), "note", "notes").c_str());
 }
 
@@ -85,7 +87,8 @@ void PrintJson(const Findings& findings) {
 int RunVerify(const CommandContext& context) {
   const std::optional<CommandArguments> arguments = CommandArguments::Parse(context, {.flags = {"--json"}});
   if (!arguments) return kUsageStatus;
-  const std::optional<std::vector<const KnownDatabase*>> chosen = ChosenDatabases(arguments->Operands(), context.os);
+  const std::optional<std::vector<const KnownDatabase*>> chosen =
+      ChosenDatabases(arguments->Operands(), context.os);
   if (!chosen) return kUsageStatus;
   FindInstallation(context);
 

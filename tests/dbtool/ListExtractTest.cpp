@@ -14,15 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Returns every file under `directory`, relative to it, sorted.
-std::vector<std::string> FilesUnder(const fs::path& directory) {
-  std::vector<std::string> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory))
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), directory).generic_string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // A POD2 archive written byte by byte: one entry per name, each holding its name as data.
 Bytes Pod2Archive(const std::vector<std::string>& names) {
   ByteBuilder archive;
@@ -49,15 +40,10 @@ TEST(ListExtractTest, ExtractedFilesAreWhatTheArchiveReaderReads) {
     const ToolResult result = sim.RunDbTool({"extract", sample.stem, "--to", out.string()});
     ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
 
-    const std::map<std::string, Bytes> files = ArchiveFiles(sample.path);
-    std::vector<std::string> baseNames;
-    for (const auto& [name, bytes] : files) {
-      const std::string baseName = name.substr(name.rfind('\\') + 1);
-      baseNames.push_back(baseName);
-      EXPECT_EQ(ReadFileBytes(out / baseName), bytes) << name;
-    }
-    std::sort(baseNames.begin(), baseNames.end());
-    EXPECT_EQ(FilesUnder(out), baseNames);
+    std::map<std::string, Bytes> expected;
+    for (const auto& [name, bytes] : ArchiveFiles(sample.path))
+      expected[name.substr(name.rfind('\\') + 1)] = bytes;
+    EXPECT_EQ(FilesUnder(out), expected);
   }
 }
 
@@ -87,7 +73,8 @@ TEST(ListExtractTest, ListShowsTheDirectoryInOrderWithFormatAndDescription) {
   // A stem in any case names the installation's archive.
   const ToolResult text = sim.RunDbTool({"list", "waypoint"});
   ASSERT_EQ(text.exitStatus, 0) << text.standardOutput;
-  EXPECT_NE(text.standardOutput.find("WAYPOINT.POD: POD3, \"Waypoint database\", 5 entries\n"), std::string::npos)
+  EXPECT_NE(text.standardOutput.find("WAYPOINT.POD: POD3, \"Waypoint database\", 5 entries\n"),
+            std::string::npos)
       << text.standardOutput;
   EXPECT_NE(text.standardOutput.find("  2024-01-01T00:00:00  DATABASE\\WPTNAME.DBI\n"), std::string::npos)
       << text.standardOutput;
@@ -95,13 +82,15 @@ TEST(ListExtractTest, ListShowsTheDirectoryInOrderWithFormatAndDescription) {
 
 TEST(ListExtractTest, NamesThatClimbLandInsideTheDirectoryByBaseName) {
   const SampleSimulator sim;
-  const std::string path =
-      sim.Box().Write("odd.pod", Pod2Archive({"..\\..\\X.DBD", "a/b/../../Y.DBT", "/abs/Z.DBI", "plain.dbi"}));
+  const std::string path = sim.Box().Write(
+      "odd.pod", Pod2Archive({"..\\..\\X.DBD", "a/b/../../Y.DBT", "/abs/Z.DBI", "plain.dbi"}));
   const fs::path out = sim.Box().Path() / "deep" / "out";
   const ToolResult all = sim.RunDbTool({"extract", path, "--to", out.string()});
   ASSERT_EQ(all.exitStatus, 0) << all.standardOutput;
-  EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"X.DBD", "Y.DBT", "Z.DBI", "plain.dbi"}));
-  EXPECT_EQ(ReadFileText(out / "X.DBD"), "..\\..\\X.DBD");
+  EXPECT_EQ(FilesUnder(out), (std::map<std::string, Bytes>{{"X.DBD", ToBytes("..\\..\\X.DBD")},
+                                                           {"Y.DBT", ToBytes("a/b/../../Y.DBT")},
+                                                           {"Z.DBI", ToBytes("/abs/Z.DBI")},
+                                                           {"plain.dbi", ToBytes("plain.dbi")}}));
   // Nothing beside the archive, the installation and DIR.
   EXPECT_EQ(EntriesOf(sim.Box().Path()), (std::vector<std::string>{"deep", "odd.pod", "sim"}));
   EXPECT_EQ(EntriesOf(sim.Box().Path() / "deep"), (std::vector<std::string>{"out"}));
@@ -112,14 +101,16 @@ TEST(ListExtractTest, NamesThatClimbLandInsideTheDirectoryByBaseName) {
   EXPECT_EQ(ReadFileText(sim.Box().Path() / "plain.dbi"), "plain.dbi");
   EXPECT_EQ(ReadFileText(sim.Box().Path() / "X.DBD"), "..\\..\\X.DBD");
 
-  const ToolResult unknown = sim.RunDbTool({"extract", path, "W.DBD", "--to", (sim.Box().Path() / "none").string()});
+  const ToolResult unknown =
+      sim.RunDbTool({"extract", path, "W.DBD", "--to", (sim.Box().Path() / "none").string()});
   EXPECT_EQ(unknown.exitStatus, ErrorExitStatus(errors::kNoSuchEntry));
   EXPECT_NE(unknown.standardOutput.find("No entry W.DBD in "), std::string::npos) << unknown.standardOutput;
   EXPECT_FALSE(fs::exists(sim.Box().Path() / "none"));
 }
 
 TEST(ListExtractTest, RefusesBaseNamesThatAreNoPlainFile) {
-  for (const std::string refused : {"DATABASE\\", "DATABASE/", "DATABASE\\.", "..", "a\\..", "C:X.DBD", "DATA\\D:"}) {
+  for (const std::string refused :
+       {"DATABASE\\", "DATABASE/", "DATABASE\\.", "..", "a\\..", "C:X.DBD", "DATA\\D:"}) {
     SCOPED_TRACE(refused);
     const SampleSimulator sim;
     const std::string path = sim.Box().Write("odd.pod", Pod2Archive({"GOOD.DBD", refused}));

@@ -26,9 +26,13 @@ class SampleSimulator {
   const SampleInstallation& Sample() const { return sample_; }
 
   // Runs kalvoreth-db with `arguments`, in the temporary directory, finding this installation.
-  ToolResult RunDbTool(std::vector<std::string> arguments) const { return Run(KALVORETH_DB_BINARY, std::move(arguments)); }
+  ToolResult RunDbTool(std::vector<std::string> arguments) const {
+    return Run(KALVORETH_DB_BINARY, std::move(arguments));
+  }
   // Runs kalvoreth with `arguments`.
-  ToolResult RunMerge(std::vector<std::string> arguments) const { return Run(KALVORETH_BINARY, std::move(arguments)); }
+  ToolResult RunMerge(std::vector<std::string> arguments) const {
+    return Run(KALVORETH_BINARY, std::move(arguments));
+  }
 
   // Writes the archive of `stem` anew holding `files` (by stored name), as the POD writer lays it out.
   void RewriteArchive(const std::string& stem, const std::map<std::string, Bytes>& files) const {

@@ -37,7 +37,9 @@ void Put32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
 }
 
 std::size_t EntrySize(const Bytes& index) { return ReadU32(index, 20); }
-std::size_t EntryStart(const Bytes& index, std::size_t entry) { return kDbiHeader + entry * EntrySize(index); }
+std::size_t EntryStart(const Bytes& index, std::size_t entry) {
+  return kDbiHeader + entry * EntrySize(index);
+}
 std::uint32_t RecordOffsetOf(const Bytes& index, std::size_t entry) {
   return ReadU32(index, EntryStart(index, entry) + EntrySize(index) - 4);
 }
@@ -52,7 +54,8 @@ TEST(VerifyTest, PassesOnTheSampleAndAfterMergingEveryDatabase) {
 
     std::vector<std::string> merge = {keepFiles ? "-K" : "-P"};
     for (const SampleDex& dex : sim.Sample().DexFiles())
-      if (dex.switches.empty() && dex.fileName == dex.databaseName.substr(0, dex.databaseName.find('.')) + ".DEX")
+      if (dex.switches.empty() &&
+          dex.fileName == dex.databaseName.substr(0, dex.databaseName.find('.')) + ".DEX")
         merge.push_back(dex.path.string());
     ASSERT_EQ(merge.size(), 9u);
     const ToolResult merged = sim.RunMerge(merge);
@@ -63,8 +66,9 @@ TEST(VerifyTest, PassesOnTheSampleAndAfterMergingEveryDatabase) {
     EXPECT_NE(after.standardOutput.find("\"problems\": []"), std::string::npos) << after.standardOutput;
     // With -K the merged files stay loose in DATABASE, and each shadows its archive's copy.
     const bool notesLooseFiles =
-        after.standardOutput.find("\"file\": \"DATABASE\\\\WPTNAME.DBI\",\n      \"message\": \"loose in DATABASE: "
-                                  "it shadows the copy in SYSTEM\\\\WAYPOINT.POD\"") != std::string::npos;
+        after.standardOutput.find(
+            "\"file\": \"DATABASE\\\\WPTNAME.DBI\",\n      \"message\": \"loose in DATABASE: "
+            "it shadows the copy in SYSTEM\\\\WAYPOINT.POD\"") != std::string::npos;
     EXPECT_EQ(notesLooseFiles, keepFiles) << after.standardOutput;
   }
 }
@@ -102,8 +106,9 @@ const Damage kDamages[] = {
          const std::uint32_t offset = RecordOffsetOf(index, entry) + 5;
          Put32(index, EntryStart(index, entry + 1) - 4, offset);
          const int size = sim.Sample().Archive("WAYPOINT").recordSize;
-         return std::vector<std::string>{"DATABASE\\WPTNAME.DBI: entry 1,204 points at offset " + Grouped(offset) +
-                                         ", inside record " + Grouped((offset - kDbdHeader) / size)};
+         return std::vector<std::string>{"DATABASE\\WPTNAME.DBI: entry 1,204 points at offset " +
+                                         Grouped(offset) + ", inside record " +
+                                         Grouped((offset - kDbdHeader) / size)};
        });
      },
      1},
@@ -112,13 +117,12 @@ const Damage kDamages[] = {
        return ChangeArchivedFile(sim, "WAYPOINT", "DATABASE\\WAYKEY.DBI", [&](Bytes& index) {
          // The keys are unique and the records in key order, so entry n points at record n.
          Put32(index, EntryStart(index, 8) - 4, RecordOffsetOf(index, 9));
-         return std::vector<std::string>{"DATABASE\\WAYKEY.DBI: entry 7 holds the key \"" +
-                                             sim.Sample().Archive("WAYPOINT").keys.at(7) +
-                                             "\", but record 9 has the key \"" +
-                                             sim.Sample().Archive("WAYPOINT").keys.at(9) + "\"",
-                                         "DATABASE\\WAYKEY.DBI: entries 7 and 9 both point at record 9",
-                                         "DATABASE\\WAYKEY.DBI: record 7 (key \"" +
-                                             sim.Sample().Archive("WAYPOINT").keys.at(7) + "\") has no entry"};
+         return std::vector<std::string>{
+             "DATABASE\\WAYKEY.DBI: entry 7 holds the key \"" + sim.Sample().Archive("WAYPOINT").keys.at(7) +
+                 "\", but record 9 has the key \"" + sim.Sample().Archive("WAYPOINT").keys.at(9) + "\"",
+             "DATABASE\\WAYKEY.DBI: entries 7 and 9 both point at record 9",
+             "DATABASE\\WAYKEY.DBI: record 7 (key \"" + sim.Sample().Archive("WAYPOINT").keys.at(7) +
+                 "\") has no entry"};
        });
      },
      1},
@@ -170,9 +174,11 @@ const Damage kDamages[] = {
      [](const SampleSimulator& sim) {
        return ChangeArchivedFile(sim, "RUNWAY", "DATABASE\\RUNWAY.DBD", [&](Bytes& database) {
          const std::size_t size = ReadU32(database, 20);
-         database.insert(database.end(), database.end() - static_cast<std::ptrdiff_t>(2 * size), database.end());
+         database.insert(database.end(), database.end() - static_cast<std::ptrdiff_t>(2 * size),
+                         database.end());
          return std::vector<std::string>{"note: DATABASE\\RUNWAY.DBD: holds 2 whole records past the " +
-                                         Grouped(ReadU32(database, 16)) + " its header counts; the merge ignores them"};
+                                         Grouped(ReadU32(database, 16)) +
+                                         " its header counts; the merge ignores them"};
        });
      },
      0},
@@ -199,9 +205,8 @@ TEST(VerifyTest, FindsEachDamageAndNamesItsFile) {
     EXPECT_EQ(result.exitStatus, damage.status) << result.standardOutput;
     const std::vector<std::string> lines = Lines(result.standardOutput);
     for (const std::string& line : expected) {
-      const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& printed) {
-        return printed.starts_with(line);
-      });
+      const bool found = std::any_of(lines.begin(), lines.end(),
+                                     [&](const std::string& printed) { return printed.starts_with(line); });
       EXPECT_TRUE(found) << "no line starts with: " << line << "\n" << result.standardOutput;
     }
     EXPECT_TRUE(lines.back().starts_with("Checked 8 databases: ")) << lines.back();
@@ -232,7 +237,8 @@ TEST(VerifyTest, ChecksOnlyTheNamedDatabases) {
 
   const ToolResult damaged = sim.RunDbTool({"verify", "obstruct"});
   EXPECT_EQ(damaged.exitStatus, 1);
-  EXPECT_TRUE(damaged.standardOutput.starts_with("SYSTEM\\OBSTRUCT.POD: Damaged archive ")) << damaged.standardOutput;
+  EXPECT_TRUE(damaged.standardOutput.starts_with("SYSTEM\\OBSTRUCT.POD: Damaged archive "))
+      << damaged.standardOutput;
 
   const ToolResult unknown = sim.RunDbTool({"verify", "airports"});
   EXPECT_EQ(unknown.exitStatus, 64);
