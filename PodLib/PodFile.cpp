@@ -134,3 +134,11 @@ PodEntry PodFile::FindEntry(std::string_view name) const {
 }
 
 std::string PodFile::GetName() const { return mapping_.GetName(); }
+
+std::string PodFile::GetDescription() const {
+  if (header_ == nullptr) return {};
+  // Open checked that the whole header lies inside the file; the field need not end in a zero.
+  const std::string_view field(reinterpret_cast<const char*>(header_ + PodFormat::kDescriptionOffset),
+                               PodFormat::kTextFieldSize);
+  return std::string(field.substr(0, field.find('\0')));
+}

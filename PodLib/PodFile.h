@@ -37,6 +37,8 @@ class PodFile {
   PodEntry FindEntry(std::string_view name) const;
   // Returns the archive's path as opened, in upper case; "" while closed.
   std::string GetName() const;
+  // Returns the header's description, up to its first zero byte; "" while closed.
+  std::string GetDescription() const;
   // Returns 2 or 3; 0 while closed.
   int GetVersion() const { return version_; }
 

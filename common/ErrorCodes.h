@@ -29,6 +29,10 @@ inline constexpr std::uint32_t kInvalidDatabaseName = 0x2000d;
 inline constexpr std::uint32_t kDatabaseNotDirectory = 0x30001;
 inline constexpr std::uint32_t kNoBackup = 0x30002;
 
+// kalvoreth-db: archives.
+inline constexpr std::uint32_t kRefusedEntryName = 0x40001;  // extract: a base name that is no plain file name
+inline constexpr std::uint32_t kNoSuchEntry = 0x40002;       // extract: a name the archive does not hold
+
 // kalvoreth-db: making DEX files from CSV files and from two versions of a database.
 inline constexpr std::uint32_t kCsvMalformed = 0x40101;
 inline constexpr std::uint32_t kCsvBadColumn = 0x40102;

@@ -6,13 +6,10 @@
 // them with their usage.
 int RunStatus(const CommandContext& context);
 int RunRestore(const CommandContext& context);
-
-// dbtool/Dump.cpp: a database or DEX file as CSV or JSON.
-int RunDump(const CommandContext& context);
-// dbtool/MakeDex.cpp: a DEX file from a CSV file.
-int RunMakeDex(const CommandContext& context);
-// dbtool/Diff.cpp: the DEX file between two versions of a database.
-int RunDiff(const CommandContext& context);
-
-// Shows what kalvoreth would do with DEX files, changing nothing (dbtool/Preview.cpp).
+int RunVerify(const CommandContext& context);
+int RunList(const CommandContext& context);
+int RunExtract(const CommandContext& context);
 int RunPreview(const CommandContext& context);
+int RunDump(const CommandContext& context);
+int RunMakeDex(const CommandContext& context);
+int RunDiff(const CommandContext& context);

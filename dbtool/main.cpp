@@ -39,48 +39,29 @@ const std::vector<Command> kCommands = {
      "one. A named database without a backup stops the command before anything changes; with\n"
      "--all, databases that were never merged are skipped.\n",
      &RunRestore},
-    {"dump", "SOURCE [--format csv|json] [--out FILE]", "a database or DEX file as CSV or JSON",
-     "SOURCE is a database stem (airport), found as the merge finds it: the loose file in DATABASE\n"
-     "first, then the archives; STEM.ZEL, that database in its backup archive; or the path of a DBD\n"
-     "or DEX file anywhere, read with the installation's template DATABASE\\<STEM>.DBT.\n"
-     "\n"
-     "One row per record in file order, one column per template field, named by the template: text\n"
-     "up to its first zero byte, integers in decimal, doubles as the shortest decimal that reads\n"
-     "back to the same value. A DEX file's dump begins with the column *, holding * for deletions.\n"
-     "\n"
-     "  --format csv   CSV (RFC 4180, CRLF line ends), the files' 8-bit text unchanged; the default\n"
-     "  --format json  one array of objects, text read as Latin-1; a DEX record's \"*\" is true or false\n"
-     "  --out FILE     write FILE instead of standard output\n",
-     RunDump},
-    {"make-dex", "DATABASE FILE.csv --out FILE.DEX", "a DEX file from a CSV file, such as an edited dump",
-     "DATABASE is a stem or a DBD path, as for dump; it gives the template. The CSV file's first row\n"
-     "names template fields, any of them in any order, and may name the column *. Every further row\n"
-     "is one record: it starts blank (zero bytes, leading word 1) and gets the cells of the named\n"
-     "fields; a row with * in the * column is a deletion record of its key. Line ends may be LF or\n"
-     "CR LF; a leading UTF-8 byte-order mark and empty lines are skipped.\n"
-     "\n"
-     "Every cell is converted strictly. The first that cannot be stops the command with its line,\n"
-     "column and why, and nothing is written: a text longer than its field, an integer outside 32\n"
-     "bits, a number that does not parse, an unknown column, a row with too many or too few cells, a\n"
-     "record without a key (an empty key cell, or no column for field 0). A deletion is refused where\n"
-     "the key field covers byte 0, which holds the '*'.\n"
-     "\n"
-     "The DEX header names <STEM>.DBD and the template's record size.\n",
-     RunMakeDex},
-    {"diff", "OLD NEW --out FILE.DEX", "the DEX file that turns database OLD into NEW",
-     "OLD and NEW are DBD files, a stem for the installed database, or STEM.ZEL for its backup's\n"
-     "copy ('diff AIRPORT.ZEL airport' gives every change since the first merge). Records are\n"
-     "matched by key (field 0) as the merge matches them: a key only in NEW is added, a key in both\n"
-     "with other bytes is replaced, a key only in OLD is deleted. Merging the DEX file into OLD with\n"
-     "kalvoreth gives NEW's records.\n"
-     "\n"
-     "A key that stands more than once: the merge only ever finds the first record of a key, and\n"
-     "adds a record only where its key is missing. So where OLD holds a key more often than NEW, the\n"
-     "DEX first deletes the surplus (OLD's first records of that key), then replaces the first record\n"
-     "left when NEW's differs. No merge can give NEW a key more often than OLD has it (or twice where\n"
-     "OLD lacks it), nor several records of a key other than OLD's last ones but one: diff refuses\n"
-     "such a key (error 0x4010a) and writes nothing.\n",
-     RunDiff},
+    {"verify", "[STEM...] [--json]", "check archives, database files and index files as the merge reads them",
+     "Checks each database (all eight when no STEM such as 'airport' is given) as the merge finds\n"
+     "it, a loose file in DATABASE first, then the archives: that its archive opens, that the\n"
+     "database file's header, template and length agree, and that every index file is present\n"
+     "and holds exactly the entries the index step would write now, in its order. Prints one\n"
+     "line per problem, then notes (loose files that shadow the archive, surplus whole records)\n"
+     "and a summary. Entries and records are counted from 0. Status 0 when nothing is wrong, 1\n"
+     "when something is. --json prints {\"problems\": [{\"file\", \"message\"}...], \"notes\": [...]}.\n",
+     &RunVerify},
+    {"list", "ARCHIVE [--json]", "list the entries of an archive: name, size, time stamp",
+     "ARCHIVE is a database stem such as 'waypoint' (its archive SYSTEM\\<STEM>.POD in the\n"
+     "simulator directory) or the path of any POD file. Prints the archive's format (POD2 or\n"
+     "POD3) and description, then each entry's size, time stamp and name as stored, in directory\n"
+     "order. --json prints {\"format\", \"description\", \"entries\": [{\"name\", \"size\", \"time\"}...]}.\n",
+     &RunList},
+    {"extract", "ARCHIVE [NAME...] [--to DIR]", "copy entries of an archive into a directory",
+     "Writes the entries NAME (all when none; a name matches an entry's stored name or its base\n"
+     "name, ignoring case) of ARCHIVE (as for list) into DIR, by default the current directory,\n"
+     "created when missing. Each file takes the entry's base name, the part after its last \\ or\n"
+     "/, so nothing is written outside DIR; an entry whose base name is empty, . or .., or holds\n"
+     "a drive (C:) is refused with error 0x40001 before anything is written. A later entry with\n"
+     "the same base name replaces an earlier one.\n",
+     &RunExtract},
     {"preview", "[-S] [-R] [-1] FILE.DEX... [--svg MAP.svg] [--json]",
      "show what kalvoreth would change, changing nothing",
      "Runs the DEX files through kalvoreth's own merge, in order and with the same switches, on\n"
@@ -95,6 +76,48 @@ const std::vector<Command> kCommands = {
      "\n"
      "Status 0 when the run would merge every file, 1 when it would stop at an error.\n",
      &RunPreview},
+    {"dump", "SOURCE [--format csv|json] [--out FILE]", "a database or DEX file as CSV or JSON",
+     "SOURCE is a database stem (airport), found as the merge finds it: the loose file in DATABASE\n"
+     "first, then the archives; STEM.ZEL, that database in its backup archive; or the path of a DBD\n"
+     "or DEX file anywhere, read with the installation's template DATABASE\\<STEM>.DBT.\n"
+     "\n"
+     "One row per record in file order, one column per template field, named by the template: text\n"
+     "up to its first zero byte, integers in decimal, doubles as the shortest decimal that reads\n"
+     "back to the same value. A DEX file's dump begins with the column *, holding * for deletions.\n"
+     "\n"
+     "  --format csv   CSV (RFC 4180, CRLF line ends), the files' 8-bit text unchanged; the default\n"
+     "  --format json  one array of objects, text read as Latin-1; a DEX record's \"*\" is true or false\n"
+     "  --out FILE     write FILE instead of standard output\n",
+     &RunDump},
+    {"make-dex", "DATABASE FILE.csv --out FILE.DEX", "a DEX file from a CSV file, such as an edited dump",
+     "DATABASE is a stem or a DBD path, as for dump; it gives the template. The CSV file's first row\n"
+     "names template fields, any of them in any order, and may name the column *. Every further row\n"
+     "is one record: it starts blank (zero bytes, leading word 1) and gets the cells of the named\n"
+     "fields; a row with * in the * column is a deletion record of its key. Line ends may be LF or\n"
+     "CR LF; a leading UTF-8 byte-order mark and empty lines are skipped.\n"
+     "\n"
+     "Every cell is converted strictly. The first that cannot be stops the command with its line,\n"
+     "column and why, and nothing is written: a text longer than its field, an integer outside 32\n"
+     "bits, a number that does not parse, an unknown column, a row with too many or too few cells, a\n"
+     "record without a key (an empty key cell, or no column for field 0). A deletion is refused where\n"
+     "the key field covers byte 0, which holds the '*'.\n"
+     "\n"
+     "The DEX header names <STEM>.DBD and the template's record size.\n",
+     &RunMakeDex},
+    {"diff", "OLD NEW --out FILE.DEX", "the DEX file that turns database OLD into NEW",
+     "OLD and NEW are DBD files, a stem for the installed database, or STEM.ZEL for its backup's\n"
+     "copy ('diff AIRPORT.ZEL airport' gives every change since the first merge). Records are\n"
+     "matched by key (field 0) as the merge matches them: a key only in NEW is added, a key in both\n"
+     "with other bytes is replaced, a key only in OLD is deleted. Merging the DEX file into OLD with\n"
+     "kalvoreth gives NEW's records.\n"
+     "\n"
+     "A key that stands more than once: the merge only ever finds the first record of a key, and\n"
+     "adds a record only where its key is missing. So where OLD holds a key more often than NEW, the\n"
+     "DEX first deletes the surplus (OLD's first records of that key), then replaces the first record\n"
+     "left when NEW's differs. No merge can give NEW a key more often than OLD has it (or twice where\n"
+     "OLD lacks it), nor several records of a key other than OLD's last ones but one: diff refuses\n"
+     "such a key (error 0x4010a) and writes nothing.\n",
+     &RunDiff},
 };
 
 void PrintUsage(std::FILE* stream) {

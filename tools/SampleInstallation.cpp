@@ -9,7 +9,11 @@
 #include <numeric>
 #include <utility>
 
+#include "DbLib/ZelDb.h"
+#include "MergeLib/IndexRebuild.h"
+#include "MergeLib/KnownDatabases.h"
 #include "PodLib/FileImage.h"
+#include "PodLib/PodList.h"
 #include "PodLib/PodWriter.h"
 #include "common/Raise.h"
 #include "tools/SampleDatabases.h"
@@ -359,8 +363,8 @@ int RequestedCount(const SampleOptions& options, std::string_view stem) {
   return 0;
 }
 
-void WriteArchive(const InstalledDatabase& installed, const std::filesystem::path& path,
-                  platform::Platform& os) {
+void WriteArchive(const InstalledDatabase& installed, const std::vector<IndexFileImage>& indexFiles,
+                  const std::filesystem::path& path, platform::Platform& os) {
   const SampleDatabase& database = installed.Database();
   const Bytes dbt = ToBytes(database.table.TemplateText());
   PodWriter writer(os);
@@ -373,7 +377,33 @@ void WriteArchive(const InstalledDatabase& installed, const std::filesystem::pat
   dbtImage.Attach(dbt.data(), static_cast<std::uint32_t>(dbt.size()), "DATABASE\\" + database.stem + ".DBT",
                   kSampleTime);
   writer.AddFile(dbtImage);
+  for (const IndexFileImage& file : indexFiles) {
+    FileImage image(os);
+    image.Attach(file.bytes.data(), static_cast<std::uint32_t>(file.bytes.size()), "DATABASE\\" + file.fileName,
+                 kSampleTime);
+    writer.AddFile(image);
+  }
   writer.Write(path.string());
+}
+
+// Empties the program-wide search list when it goes, so no archive stays mapped after an error.
+struct SearchListCleaner {
+  ~SearchListCleaner() { CloseAllPods(); }
+};
+
+// Returns the index files that the merge's index step makes for the archive at `archivePath`
+// (SYSTEM\<stem>.POD under `directory`), so that the sample is as complete as an installed
+// simulator. The step finds its files through the program-wide search list: this leaves the
+// simulator directory set to `directory` and the search list empty.
+std::vector<IndexFileImage> MakeSampleIndexFiles(const IndexStep& step, const std::string& stem,
+                                                 const std::filesystem::path& directory, platform::Platform& os) {
+  FindSimulatorDirectory(directory.string().c_str(), os);
+  const SearchListCleaner cleaner;
+  CloseAllPods();
+  OpenPod("SYSTEM\\" + stem + ".POD", os);
+  ZelDb database(os);
+  OpenStepDatabase(step, database, os);
+  return MakeIndexFiles(step, database, kSampleTime);
 }
 
 }  // namespace
@@ -391,7 +421,9 @@ SampleInstallation SampleInstallation::Make(const std::filesystem::path& directo
   for (const SampleDatabase& database : MakeSampleDatabases()) {
     InstalledDatabase installed(database, RequestedCount(options, database.stem));
     const std::filesystem::path archivePath = directory / "SYSTEM" / (database.stem + ".POD");
-    WriteArchive(installed, archivePath, os);
+    WriteArchive(installed, {}, archivePath, os);
+    if (const IndexStep* step = FindKnownDatabase(database.stem)->indexStep; step != nullptr)
+      WriteArchive(installed, MakeSampleIndexFiles(*step, database.stem, directory, os), archivePath, os);
     installation.archives_.push_back(
         {database.stem, archivePath, installed.Count(), database.table.RecordSize(), installed.SortedKeys()});
 

@@ -36,7 +36,8 @@ struct SampleOptions {
   std::filesystem::path dexDirectory;  // empty: <directory>/DEX
 };
 
-// One archive of the installation, SYSTEM\<stem>.POD, holding DATABASE\<stem>.DBD and .DBT.
+// One archive of the installation, SYSTEM\<stem>.POD, holding DATABASE\<stem>.DBD and .DBT and
+// the database's index files as the merge's index step makes them.
 struct SampleArchive {
   std::string stem;  // "AIRPORT"
   std::filesystem::path path;
@@ -69,8 +70,10 @@ struct SampleDex {
 class SampleInstallation {
  public:
   // Makes the installation in `directory` and the DEX files in options.dexDirectory, creating
-  // missing directories and replacing files of the same names. Raises "Unable to create %s",
-  // "Unable to open %s" or "Unable to write to %s" with the system's code.
+  // missing directories and replacing files of the same names. The index files are made through
+  // the program-wide search list: afterwards the simulator directory is `directory` and no
+  // archive is open. Raises "Unable to create %s", "Unable to open %s" or "Unable to write to
+  // %s" with the system's code.
   static SampleInstallation Make(const std::filesystem::path& directory, const SampleOptions& options = {},
                                  platform::Platform& os = platform::Default());
 

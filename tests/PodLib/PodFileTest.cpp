@@ -82,6 +82,7 @@ TEST(PodFileTest, ReadsEntriesOfBothVersions) {
     EXPECT_EQ(archive.Open(path), 0);
     EXPECT_EQ(archive.GetVersion(), version.version);
     EXPECT_EQ(archive.GetName(), UpperAscii(path));
+    EXPECT_EQ(archive.GetDescription(), "Two entries");
     ASSERT_EQ(archive.GetCount(), 2);
 
     const PodEntry first = archive.GetEntry(0);
@@ -180,6 +181,7 @@ TEST(PodFileTest, ClosedArchiveHasNothing) {
   EXPECT_EQ(archive.GetCount(), 0);
   EXPECT_EQ(archive.GetVersion(), 0);
   EXPECT_EQ(archive.GetName(), "");
+  EXPECT_EQ(archive.GetDescription(), "");
   EXPECT_TRUE(archive.FindEntry("X").IsEmpty());
 
   const TempDir dir;

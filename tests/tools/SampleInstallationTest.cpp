@@ -100,12 +100,31 @@ struct ReadDatabase {
   std::vector<std::string> keys;  // in file order
 };
 
+// The index files each archive holds besides its database and template, as an installed
+// simulator's archives do.
+const std::map<std::string, std::vector<std::string>> kIndexFiles = {
+    {"AIRPORT", {"AIRPORT.DBI", "APRTCTRY.DBI", "APRTFAA.DBI", "APRTGLOB.DBI", "APRTICAO.DBI", "APRTNAME.DBI",
+                 "APRTSTAT.DBI"}},
+    {"COMM", {"COMM.DBI", "COMMGLOB.DBI"}},
+    {"ILS", {"ILS.DBI", "ILSGLOB.DBI", "ILSLOCAL.DBI"}},
+    {"NAVAID", {"NAVAID.DBI", "NAVNDBID.DBI", "NAVNDBNM.DBI", "NAVVORID.DBI", "NAVVORNM.DBI"}},
+    {"RUNWAY", {"RUNWAY.DBI"}},
+    {"ATSROUTE", {}},
+    {"OBSTRUCT", {"OBSTGLOB.DBI"}},
+    {"WAYPOINT", {"WAYPOINT.DBI", "WAYKEY.DBI", "WPTNAME.DBI"}},
+};
+
 ReadDatabase ReadArchive(const SampleArchive& archive, std::string& description) {
   const std::map<std::string, Bytes> files = ReadPod3(archive.path, description);
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"DATABASE\\" + archive.stem + ".DBD",
-                                             "DATABASE\\" + archive.stem + ".DBT"}));
+  std::vector<std::string> expectedNames = {"DATABASE\\" + archive.stem + ".DBD", "DATABASE\\" + archive.stem + ".DBT"};
+  for (const std::string& index : kIndexFiles.at(archive.stem)) {
+    expectedNames.push_back("DATABASE\\" + index);
+    EXPECT_EQ(TextAt(files.at(expectedNames.back()), 0, 4), "indx") << index;
+  }
+  std::sort(expectedNames.begin(), expectedNames.end());
+  EXPECT_EQ(names, expectedNames);
   ReadDatabase database;
   database.fields = ParseTemplate(files.at("DATABASE\\" + archive.stem + ".DBT"));
   const Field& last = database.fields.back();

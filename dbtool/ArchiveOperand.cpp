@@ -1,0 +1,14 @@
+#include "dbtool/ArchiveOperand.h"
+
+#include "PodLib/PodList.h"
+#include "dbtool/Installation.h"
+
+ArchiveOperand OpenArchiveOperand(const std::string& operand, const CommandContext& context) {
+  ArchiveOperand opened{PodFile(context.os), operand};
+  if (const KnownDatabase* database = DatabaseNamed(operand, context.os); database != nullptr) {
+    FindInstallation(context);
+    opened.path = GetSimulatorDirectory() + "SYSTEM\\" + database->stem + ".POD";
+  }
+  opened.archive.Open(opened.path);
+  return opened;
+}

@@ -1,0 +1,93 @@
+// kalvoreth-db extract: copies entries of an archive into a directory, under their base names.
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "PodLib/OutputFile.h"
+#include "common/Raise.h"
+#include "dbtool/ArchiveOperand.h"
+#include "dbtool/CommandArguments.h"
+#include "dbtool/Commands.h"
+#include "dbtool/EntryBaseName.h"
+#include "dbtool/NumberText.h"
+
+namespace {
+
+// Returns the entries that `names` choose, each once and in directory order: every entry when
+// no name is given, else those whose stored name or base name equals a name, ignoring case.
+// Raises 0x40002 "No entry %s in %s" for a name that chooses none.
+std::vector<PodEntry> ChosenEntries(const ArchiveOperand& opened, const std::vector<std::string>& names,
+                                    platform::Platform& os) {
+  std::vector<std::string> wanted;
+  for (const std::string& name : names) wanted.push_back(os.ToUpper(name));
+  std::vector<bool> used(wanted.size(), false);
+  std::vector<PodEntry> chosen;
+  for (int index = 0; index < opened.archive.GetCount(); ++index) {
+    const PodEntry entry = opened.archive.GetEntry(index);
+    const std::string name = os.ToUpper(entry.GetName());
+    const std::string baseName = os.ToUpper(EntryBaseName(entry.GetName()));
+    bool isChosen = wanted.empty();
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (wanted[i] != name && wanted[i] != baseName) continue;
+      used[i] = true;
+      isChosen = true;
+    }
+    if (isChosen) chosen.push_back(entry);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!used[i]) RAISE(errors::kNoSuchEntry, "No entry %s in %s", names[i].c_str(), opened.path.c_str());
+  return chosen;
+}
+
+// Returns the path of `baseName` inside `directory`, joined with the separator the directory uses.
+std::string Joined(const std::string& directory, std::string_view baseName) {
+  if (directory.ends_with('/') || directory.ends_with('\\')) return directory + std::string(baseName);
+  const char separator = directory.find('\\') != std::string::npos ? '\\' : '/';
+  return directory + separator + std::string(baseName);
+}
+
+// Creates `directory` and the parents it lacks. Raises "Unable to create %s" with the system's code.
+void MakeDirectories(const std::string& directory, platform::Platform& os) {
+  if (directory.empty() || os.IsDirectory(directory)) return;
+  const std::size_t separator = directory.find_last_of("\\/", directory.size() - 2);
+  if (separator != std::string::npos && separator > 0 && directory[separator - 1] != ':')
+    MakeDirectories(directory.substr(0, separator), os);
+  if (const platform::Status status = os.MakeDirectory(directory); status != platform::kOk)
+    RAISE(status, "Unable to create %s", directory.c_str());
+}
+
+void WriteEntry(const PodEntry& entry, const std::string& path, platform::Platform& os) {
+  OutputFile output(os);
+  if (const platform::Status status = output.Create(path); status != platform::kOk)
+    RAISE(status, "Unable to create %s", path.c_str());
+  output.Write(std::span<const std::byte>(entry.GetData(), entry.GetSize()));
+  output.Commit();
+}
+
+}  // namespace
+
+int RunExtract(const CommandContext& context) {
+  const std::optional<CommandArguments> arguments =
+      CommandArguments::Parse(context, {.options = {"--to"}, .minOperands = 1});
+  if (!arguments) return kUsageStatus;
+  const std::vector<std::string>& operands = arguments->Operands();
+  const ArchiveOperand opened = OpenArchiveOperand(operands.front(), context);
+  const std::vector<PodEntry> entries =
+      ChosenEntries(opened, {operands.begin() + 1, operands.end()}, context.os);
+  // Every name is judged before the first file is written, so a refusal leaves DIR as it was.
+  for (const PodEntry& entry : entries)
+    if (!IsPlainBaseName(EntryBaseName(entry.GetName())))
+      RAISE(errors::kRefusedEntryName,
+            "Refused entry name %s in %s: its base name is empty, . or .., or holds a drive",
+            std::string(entry.GetName()).c_str(), opened.path.c_str());
+
+  const std::string directory = arguments->Value("--to").value_or(".");
+  MakeDirectories(directory, context.os);
+  for (const PodEntry& entry : entries)
+    WriteEntry(entry, Joined(directory, EntryBaseName(entry.GetName())), context.os);
+  std::printf("Extracted %s %s into %s\n", WithThousands(static_cast<std::int64_t>(entries.size())).c_str(),
+              entries.size() == 1 ? "file" : "files", directory.c_str());
+  return kSuccessStatus;
+}

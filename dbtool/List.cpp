@@ -1,0 +1,67 @@
+// kalvoreth-db list: the entries of one archive in directory order, with its format and description.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "dbtool/ArchiveOperand.h"
+#include "dbtool/CommandArguments.h"
+#include "dbtool/Commands.h"
+#include "dbtool/IsoTime.h"
+#include "dbtool/JsonWriter.h"
+#include "dbtool/NumberText.h"
+
+namespace {
+
+std::string Format(const PodFile& archive) { return "POD" + std::to_string(archive.GetVersion()); }
+
+void PrintText(const PodFile& archive, const std::string& path) {
+  std::printf("%s: %s, \"%s\", %s %s\n", path.c_str(), Format(archive).c_str(),
+              archive.GetDescription().c_str(), WithThousands(archive.GetCount()).c_str(),
+              archive.GetCount() == 1 ? "entry" : "entries");
+  std::printf("%13s  %-19s  %s\n", "BYTES", "TIME", "NAME");
+  for (int index = 0; index < archive.GetCount(); ++index) {
+    const PodEntry entry = archive.GetEntry(index);
+    std::printf("%13s  %-19s  %s\n", WithThousands(entry.GetSize()).c_str(),
+                IsoTime(entry.GetTimeStamp()).c_str(), std::string(entry.GetName()).c_str());
+  }
+}
+
+void PrintJson(const PodFile& archive) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("format");
+  json.String(Format(archive));
+  json.Key("description");
+  json.Latin1String(archive.GetDescription());
+  json.Key("entries");
+  json.BeginArray();
+  for (int index = 0; index < archive.GetCount(); ++index) {
+    const PodEntry entry = archive.GetEntry(index);
+    json.BeginObject();
+    json.Key("name");
+    json.Latin1String(entry.GetName());
+    json.Key("size");
+    json.Number(std::int64_t{entry.GetSize()});
+    json.Key("time");
+    json.String(IsoTime(entry.GetTimeStamp()));
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  std::fputs(json.TakeText().c_str(), stdout);
+}
+
+}  // namespace
+
+int RunList(const CommandContext& context) {
+  const std::optional<CommandArguments> arguments =
+      CommandArguments::Parse(context, {.flags = {"--json"}, .minOperands = 1, .maxOperands = 1});
+  if (!arguments) return kUsageStatus;
+  const ArchiveOperand opened = OpenArchiveOperand(arguments->Operands().front(), context);
+  if (arguments->Has("--json")) {
+    PrintJson(opened.archive);
+  } else {
+    PrintText(opened.archive, opened.path);
+  }
+  return kSuccessStatus;
+}

@@ -1,0 +1,116 @@
+// kalvoreth-db verify: checks the archives, database files, templates and index files of an
+// installation, as the merge and the simulator will read them.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PodLib/PodList.h"
+#include "common/FormatText.h"
+#include "dbtool/CommandArguments.h"
+#include "dbtool/Commands.h"
+#include "dbtool/DatabaseCheck.h"
+#include "dbtool/Findings.h"
+#include "dbtool/Installation.h"
+#include "dbtool/JsonWriter.h"
+#include "dbtool/NumberText.h"
+
+namespace {
+
+// Returns the databases the operands name, in search order and each once (all eight when
+// none is named), or nullopt after saying which name is unknown.
+std::optional<std::vector<const KnownDatabase*>> ChosenDatabases(const std::vector<std::string>& names,
+                                                                 platform::Platform& os) {
+  std::vector<const KnownDatabase*> named;
+  for (const std::string& name : names) {
+    const KnownDatabase* database = DatabaseNamed(name, os);
+    if (database == nullptr) {
+      std::fprintf(stderr, "kalvoreth-db verify: unknown database %s\n", name.c_str());
+      return std::nullopt;
+    }
+    named.push_back(database);
+  }
+  std::vector<const KnownDatabase*> chosen;
+  for (const KnownDatabase& database : KnownDatabases())
+    if (names.empty() || std::find(named.begin(), named.end(), &database) != named.end())
+      chosen.push_back(&database);
+  return chosen;
+}
+
+bool Contains(const std::vector<const KnownDatabase*>& databases, const KnownDatabase& database) {
+  return std::find(databases.begin(), databases.end(), &database) != databases.end();
+}
+
+std::string Counted(std::size_t count, const char* singular, const char* plural) {
+  return WithThousands(static_cast<std::int64_t>(count)) + " " + (count == 1 ? singular : plural);
+}
+
+void PrintText(const Findings& findings, std::size_t databases) {
+  for (const Finding& problem : findings.Problems())
+    std::printf("%s: %s\n", problem.file.c_str(), problem.message.c_str());
+  for (const Finding& note : findings.Notes())
+    std::printf("note: %s: %s\n", note.file.c_str(), note.message.c_str());
+  std::printf("Checked %s: %s, %s.\n", Counted(databases, "database", "databases").c_str(),
+              findings.Problems().empty()
+                  ? "no problems"
+                  : Counted(findings.Problems().size(), "problem", "problems").c_str(),
+              Counted(findings.Notes().size(), "note", "notes").c_str());
+}
+
+void WriteFindings(JsonWriter& json, const std::vector<Finding>& findings) {
+  json.BeginArray();
+  for (const Finding& finding : findings) {
+    json.BeginObject();
+    json.Key("file");
+    json.String(finding.file);
+    json.Key("message");
+    json.String(finding.message);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void PrintJson(const Findings& findings) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("problems");
+  WriteFindings(json, findings.Problems());
+  json.Key("notes");
+  WriteFindings(json, findings.Notes());
+  json.EndObject();
+  std::fputs(json.TakeText().c_str(), stdout);
+}
+
+}  // namespace
+
+int RunVerify(const CommandContext& context) {
+  const std::optional<CommandArguments> arguments = CommandArguments::Parse(context, {.flags = {"--json"}});
+  if (!arguments) return kUsageStatus;
+  const std::optional<std::vector<const KnownDatabase*>> chosen =
+      ChosenDatabases(arguments->Operands(), context.os);
+  if (!chosen) return kUsageStatus;
+  FindInstallation(context);
+
+  // Each archive on its own, in the merge's search order: a damaged one is a problem of its
+  // database, and the others are still searched as the merge would search them.
+  Findings findings;
+  Findings ofOtherDatabases;  // an archive the user did not ask about is searched, not reported
+  std::vector<const KnownDatabase*> opened;
+  CloseAllPods();
+  for (const KnownDatabase& database : KnownDatabases()) {
+    Findings& target = Contains(*chosen, database) ? findings : ofOtherDatabases;
+    if (target.Attempt(ArchiveOf(database), [&] { OpenPod(ArchiveOf(database), context.os); }))
+      opened.push_back(&database);
+  }
+  for (const KnownDatabase* database : *chosen)
+    if (Contains(opened, *database)) CheckDatabase(*database, context.os, findings);
+  CloseAllPods();
+
+  if (arguments->Has("--json")) {
+    PrintJson(findings);
+  } else {
+    PrintText(findings, chosen->size());
+  }
+  return findings.Problems().empty() ? kSuccessStatus : kProblemsStatus;
+}
