@@ -52,6 +52,8 @@ std::optional<CommandArguments> CommandArguments::Parse(const CommandContext& co
       return Refuse(context, "unknown switch " + word);
     }
   }
+  for (const std::string_view option : rules.required)
+    if (!parsed.values_.contains(option)) return Refuse(context, std::string(option) + " is needed");
   if (parsed.operands_.size() < rules.minOperands) return Refuse(context, "too few arguments");
   if (parsed.operands_.size() > rules.maxOperands) return Refuse(context, "too many arguments");
   return parsed;

@@ -14,6 +14,7 @@
 struct ArgumentRules {
   std::vector<std::string_view> flags = {};    // switches that stand alone, e.g. "--json"
   std::vector<std::string_view> options = {};  // switches followed by a value, e.g. "--out"
+  std::vector<std::string_view> required = {};  // options that must be given
   std::size_t minOperands = 0;
   std::size_t maxOperands = static_cast<std::size_t>(-1);
 };
@@ -28,7 +29,8 @@ class CommandArguments {
 
   // Sorts `context.arguments` by `rules`: "--name VALUE" and "--name=VALUE" for options, "--"
   // ends the switches, a lone "-" is an operand. Returns nullopt, after a one-line message on
-  // standard error, for an unknown switch, a missing value or a wrong number of operands.
+  // standard error, for an unknown switch, a missing value or option, or a wrong number of
+  // operands.
   static std::optional<CommandArguments> Parse(const CommandContext& context, const ArgumentRules& rules);
 
  private:

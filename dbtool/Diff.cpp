@@ -13,7 +13,6 @@
 // Every other case (NEW holding a key more often than OLD, or twice where OLD lacks it) no
 // merge can reach, and is refused.
 #include <algorithm>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -141,13 +140,9 @@ std::string OpenVersion(const std::string& source, ZelDb& db, platform::Platform
 
 int RunDiff(const CommandContext& context) {
   const auto parsed =
-      CommandArguments::Parse(context, ArgumentRules{.flags = {}, .options = {"--out"}, .minOperands = 2, .maxOperands = 2});
+      CommandArguments::Parse(context, {.options = {"--out"}, .required = {"--out"}, .minOperands = 2, .maxOperands = 2});
   if (!parsed) return kUsageStatus;
-  const std::optional<std::string> out = parsed->Value("--out");
-  if (!out) {
-    std::fputs("kalvoreth-db diff: --out FILE.DEX is needed\n", stderr);
-    return kUsageStatus;
-  }
+  const std::string out = *parsed->Value("--out");
 
   OpenInstallation(context);
   ZelDb oldDb(context.os);
@@ -171,6 +166,6 @@ int RunDiff(const CommandContext& context) {
   for (const ZelDbRecord* oldFirst : oldGroups.firsts) {
     if (!oldKeysInNew.contains(oldFirst)) changes.Change(oldGroups.members.at(oldFirst), kNone);
   }
-  dex.Write(*out, context.os);
+  dex.Write(out, context.os);
   return kSuccessStatus;
 }

@@ -1,5 +1,4 @@
 // kalvoreth-db make-dex: a DEX file from a CSV file whose first row names template fields.
-#include <cstdio>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -66,13 +65,9 @@ bool CoversFirstByte(const ZelDbTemplateEntry& field) { return field.offset == 0
 
 int RunMakeDex(const CommandContext& context) {
   const auto parsed =
-      CommandArguments::Parse(context, ArgumentRules{.flags = {}, .options = {"--out"}, .minOperands = 2, .maxOperands = 2});
+      CommandArguments::Parse(context, {.options = {"--out"}, .required = {"--out"}, .minOperands = 2, .maxOperands = 2});
   if (!parsed) return kUsageStatus;
-  const std::optional<std::string> out = parsed->Value("--out");
-  if (!out) {
-    std::fputs("kalvoreth-db make-dex: --out FILE.DEX is needed\n", stderr);
-    return kUsageStatus;
-  }
+  const std::string out = *parsed->Value("--out");
   const std::string& csvPath = parsed->Operands()[1];
 
   OpenInstallation(context);
@@ -133,6 +128,6 @@ int RunMakeDex(const CommandContext& context) {
     }
     dex.Add(record);
   }
-  dex.Write(*out, context.os);
+  dex.Write(out, context.os);
   return kSuccessStatus;
 }

@@ -13,6 +13,7 @@
 #include "tests/support/LittleEndian.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
+#include "tests/dbtool/SampleSimulator.h"
 #include "tools/SampleInstallation.h"
 
 namespace {
@@ -76,39 +77,17 @@ void ReplaceFile(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to);
 }
 
-// A fresh sample installation in a temporary directory, and runs of both tools on it.
-class Installation {
+// The sample installation with the paths and records these tests look at.
+class Installation : public SampleSimulator {
  public:
-  explicit Installation(const SampleOptions& options = {})
-      : sample_(SampleInstallation::Make(box_.Path() / "sim", options)) {}
+  using SampleSimulator::SampleSimulator;
 
-  fs::path Root() const { return box_.Path() / "sim"; }
   fs::path System(const std::string& name) const { return Root() / "SYSTEM" / name; }
   fs::path Database(const std::string& name) const { return Root() / "DATABASE" / name; }
-  // A file of the test's own, outside the installation.
-  std::string Work(const std::string& name) const { return (box_.Path() / name).string(); }
-  const SampleInstallation& Sample() const { return sample_; }
-
   // The records of DATABASE\<stem>.DBD as the archive holds them.
   RecordFile ArchivedDatabase(const std::string& stem) const {
     return SplitDbd(ArchiveFiles(System(stem + ".POD")).at("DATABASE\\" + stem + ".DBD"));
   }
-
-  ToolResult Db(std::vector<std::string> arguments) const { return Run(KALVORETH_DB_BINARY, std::move(arguments)); }
-  ToolResult Merge(std::vector<std::string> arguments) const { return Run(KALVORETH_BINARY, std::move(arguments)); }
-
- private:
-  ToolResult Run(const char* program, std::vector<std::string> arguments) const {
-    ToolRun run;
-    run.arguments = std::move(arguments);
-    run.simulatorDirectory = Root().string();
-    run.environment["XDG_CONFIG_HOME"] = box_ / "config";
-    run.workingDirectory = box_.Path().string();
-    return RunTool(program, run);
-  }
-
-  TempDir box_;
-  SampleInstallation sample_;
 };
 
 // Every row of `csv` with the DEX dump's first column in front: "*" on the first row, empty on the others.
@@ -127,8 +106,8 @@ std::string WithDeletionColumn(const std::string& csv) {
 void ExpectDumpAndMakeDexRoundTrip(const Installation& sim, const std::string& stem) {
   SCOPED_TRACE(stem);
   const std::string csv = sim.Work(stem + ".csv"), dex = sim.Work(stem + ".DEX"), again = sim.Work(stem + "-again.csv");
-  ASSERT_EQ(sim.Db({"dump", stem, "--out", csv}).exitStatus, 0);
-  const ToolResult made = sim.Db({"make-dex", stem, csv, "--out", dex});
+  ASSERT_EQ(sim.RunDbTool({"dump", stem, "--out", csv}).exitStatus, 0);
+  const ToolResult made = sim.RunDbTool({"make-dex", stem, csv, "--out", dex});
   ASSERT_EQ(made.exitStatus, 0) << made.standardOutput;
   EXPECT_EQ(made.standardOutput, "");
 
@@ -142,7 +121,7 @@ void ExpectDumpAndMakeDexRoundTrip(const Installation& sim, const std::string& s
   // The sample's texts are padded with zero bytes, so equal fields make equal records.
   EXPECT_TRUE(dexFile.records == database.records);
 
-  ASSERT_EQ(sim.Db({"dump", dex, "--out", again}).exitStatus, 0);
+  ASSERT_EQ(sim.RunDbTool({"dump", dex, "--out", again}).exitStatus, 0);
   EXPECT_EQ(ReadFileText(again), WithDeletionColumn(ReadFileText(csv)));
 }
 
@@ -151,18 +130,18 @@ void ExpectDumpAndMakeDexRoundTrip(const Installation& sim, const std::string& s
 // hold the merged records again.
 void ExpectDiffRoundTrip(const Installation& sim, const std::string& stem) {
   SCOPED_TRACE(stem);
-  const ToolResult first = sim.Merge({"-K", sim.Sample().Dex(stem + ".DEX").path.string()});
+  const ToolResult first = sim.RunMerge({"-K", sim.Sample().Dex(stem + ".DEX").path.string()});
   ASSERT_EQ(first.exitStatus, 0) << first.standardOutput;
   const RecordFile merged = SplitDbd(ReadFileBytes(sim.Database(stem + ".DBD")));
 
   const std::string dex = sim.Work(stem + "-update.DEX");
-  const ToolResult diff = sim.Db({"diff", stem + ".zel", stem, "--out", dex});
+  const ToolResult diff = sim.RunDbTool({"diff", stem + ".zel", stem, "--out", dex});
   ASSERT_EQ(diff.exitStatus, 0) << diff.standardOutput;
   EXPECT_EQ(diff.standardOutput, "");
 
   fs::remove_all(sim.Root() / "DATABASE");
   ReplaceFile(sim.System(stem + ".ZEL"), sim.System(stem + ".POD"));
-  const ToolResult second = sim.Merge({"-K", dex});
+  const ToolResult second = sim.RunMerge({"-K", dex});
   ASSERT_EQ(second.exitStatus, 0) << second.standardOutput;
   const RecordFile remade = SplitDbd(ReadFileBytes(sim.Database(stem + ".DBD")));
   EXPECT_EQ(WithoutTimeStamp(remade.header), WithoutTimeStamp(merged.header));
@@ -178,7 +157,7 @@ TEST(AuthoringTest, DumpThenMakeDexGivesEveryDatabasesRecords) {
   const std::string file = ReadFileText(sim.Work("NAVAID.csv"));
   EXPECT_TRUE(file.starts_with("nkey,naid,nnam,ntyp,nfrq,nlat,nlon,nelv,nrng,nmag,nctr\r\nATLUS,ATL,Atlanta,5,116.9,"))
       << file;
-  const ToolResult toOutput = sim.Db({"dump", "navaid"});
+  const ToolResult toOutput = sim.RunDbTool({"dump", "navaid"});
   EXPECT_EQ(toOutput.exitStatus, 0);
   const auto withoutCr = [](std::string text) {
     std::erase(text, '\r');
@@ -203,11 +182,11 @@ TEST(AuthoringTest, WorldSizedWaypointsMakeTheSameRoundTrips) {
 TEST(AuthoringTest, DiffOfADatabaseWithItselfChangesNothing) {
   const Installation sim;
   const std::string dex = sim.Work("NONE.DEX");
-  ASSERT_EQ(sim.Db({"diff", "airport", "AIRPORT", "--out", dex}).exitStatus, 0);
+  ASSERT_EQ(sim.RunDbTool({"diff", "airport", "AIRPORT", "--out", dex}).exitStatus, 0);
   const auto recordSize = static_cast<std::uint32_t>(sim.Sample().Archive("AIRPORT").recordSize);
   EXPECT_EQ(ReadFileBytes(dex), ByteBuilder().Text("AIRPORT.DBD", 32).U32(recordSize).U32(0).Get());
   const RecordFile before = sim.ArchivedDatabase("AIRPORT");
-  const ToolResult merge = sim.Merge({"-K", dex});
+  const ToolResult merge = sim.RunMerge({"-K", dex});
   ASSERT_EQ(merge.exitStatus, 0) << merge.standardOutput;
   EXPECT_TRUE(SplitDbd(ReadFileBytes(sim.Database("AIRPORT.DBD"))).records == before.records);
 }
@@ -238,7 +217,7 @@ TEST(AuthoringTest, MakeDexRefusesDamagedCsvFilesAndWritesNothing) {
     SCOPED_TRACE(c.what);
     TempDir files;
     const std::string csv = files.Write("T.CSV", std::string_view(c.csv));
-    const ToolResult result = sim.Db({"make-dex", "airport", csv, "--out", files / "T.DEX"});
+    const ToolResult result = sim.RunDbTool({"make-dex", "airport", csv, "--out", files / "T.DEX"});
     EXPECT_EQ(result.exitStatus, ErrorExitStatus(c.code));
     EXPECT_NE(result.standardOutput.find(csv + ", " + c.where), std::string::npos) << result.standardOutput;
     EXPECT_EQ(EntriesOf(files.Path()), std::vector<std::string>{"T.CSV"});
@@ -273,7 +252,7 @@ TEST(AuthoringTest, WhereTheKeyCoversByteZeroNoRecordMayBeginWithAStar) {
     files.Write("T.CSV", std::string_view(c.csv));
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(), {"--out", files / "T.DEX"});
-    const ToolResult result = sim.Db(arguments);
+    const ToolResult result = sim.RunDbTool(arguments);
     EXPECT_EQ(result.exitStatus, ErrorExitStatus(c.code)) << result.standardOutput;
     EXPECT_FALSE(fs::exists(files / "T.DEX"));
   }
@@ -315,7 +294,7 @@ TEST(AuthoringTest, KeysThatStandTwiceAreChangedAsTheMergeFindsThem) {
     // The stem comes from the file's name.
     const std::string oldPath = files.Write("old/AIRPORT.DBD", DbdFile(oldRecords, airports.recordSize));
     const std::string newPath = files.Write("new/AIRPORT.DBD", DbdFile(newRecords, airports.recordSize));
-    const ToolResult diff = sim.Db({"diff", oldPath, newPath, "--out", files / "D.DEX"});
+    const ToolResult diff = sim.RunDbTool({"diff", oldPath, newPath, "--out", files / "D.DEX"});
     if (!c.reachable) {
       EXPECT_EQ(diff.exitStatus, ErrorExitStatus(errors::kDiffUnreachable)) << diff.standardOutput;
       EXPECT_FALSE(fs::exists(files / "D.DEX"));
@@ -324,7 +303,7 @@ TEST(AuthoringTest, KeysThatStandTwiceAreChangedAsTheMergeFindsThem) {
     ASSERT_EQ(diff.exitStatus, 0) << diff.standardOutput;
     fs::create_directories(sim.Root() / "DATABASE");
     ReplaceFile(oldPath, sim.Database("AIRPORT.DBD"));
-    const ToolResult merge = sim.Merge({"-K", files / "D.DEX"});
+    const ToolResult merge = sim.RunMerge({"-K", files / "D.DEX"});
     ASSERT_EQ(merge.exitStatus, 0) << merge.standardOutput;
     EXPECT_TRUE(Sorted(SplitDbd(ReadFileBytes(sim.Database("AIRPORT.DBD"))).records) == Sorted(newRecords));
   }

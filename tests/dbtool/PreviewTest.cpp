@@ -12,6 +12,7 @@
 
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
+#include "tests/dbtool/SampleSimulator.h"
 #include "tools/SampleInstallation.h"
 
 namespace {
@@ -96,39 +97,7 @@ std::vector<FileOutcome> PreviewOutcomes(const std::string& json) {
   return outcomes;
 }
 
-// Returns every file under `directory` with its content.
-std::map<std::string, Bytes> Snapshot(const fs::path& directory) {
-  std::map<std::string, Bytes> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), directory).generic_string()] = ReadFileBytes(entry.path());
-  return files;
-}
 
-// A fresh sample installation (DEX files in its DEX folder) and runs of both tools on it.
-class Installation {
- public:
-  Installation() : sample_(SampleInstallation::Make(box_.Path() / "sim")) {}
-
-  const SampleInstallation& Sample() const { return sample_; }
-  fs::path Root() const { return box_.Path() / "sim"; }
-  std::string DexPath(std::string_view fileName) const {
-    return (Root() / "DEX" / std::string(fileName)).string();
-  }
-
-  ToolResult Run(const char* program, std::vector<std::string> arguments) const {
-    ToolRun run;
-    run.arguments = std::move(arguments);
-    run.simulatorDirectory = Root().string();
-    run.workingDirectory = box_.Path().string();
-    run.environment["XDG_CONFIG_HOME"] = box_ / "config";
-    return RunTool(program, run);
-  }
-
- private:
-  TempDir box_;
-  SampleInstallation sample_;
-};
 
 // A run: kalvoreth's switches and its DEX files, in order.
 struct MergeRun {
@@ -144,21 +113,21 @@ std::string Describe(const MergeRun& run) {
 
 // Previews `run`, checks that nothing changed, then runs kalvoreth and compares the outcomes.
 void ExpectPreviewMatchesTheMerge(const MergeRun& run,
-                                  const std::function<void(const Installation&)>& prepare = {}) {
+                                  const std::function<void(const SampleSimulator&)>& prepare = {}) {
   SCOPED_TRACE(Describe(run));
-  const Installation installation;
+  const SampleSimulator installation;
   if (prepare) prepare(installation);
   std::vector<std::string> arguments;
   if (!run.switches.empty()) arguments.push_back(run.switches);
   for (const std::string& dex : run.dexFiles) arguments.push_back(installation.DexPath(dex));
 
-  const std::map<std::string, Bytes> before = Snapshot(installation.Root());
+  const std::map<std::string, Bytes> before = FilesUnder(installation.Root());
   std::vector<std::string> previewArguments = {"preview", "--json"};
   previewArguments.insert(previewArguments.end(), arguments.begin(), arguments.end());
-  const ToolResult preview = installation.Run(KALVORETH_DB_BINARY, previewArguments);
-  EXPECT_TRUE(Snapshot(installation.Root()) == before) << "preview changed a file";
+  const ToolResult preview = installation.RunDbTool(previewArguments);
+  EXPECT_TRUE(FilesUnder(installation.Root()) == before) << "preview changed a file";
 
-  const ToolResult merge = installation.Run(KALVORETH_BINARY, arguments);
+  const ToolResult merge = installation.RunMerge(arguments);
   const std::vector<FileOutcome> expected = MergeOutcomes(merge.standardOutput);
   EXPECT_EQ(PreviewOutcomes(preview.standardOutput), expected)
       << preview.standardOutput << merge.standardOutput;
@@ -204,7 +173,7 @@ TEST(PreviewTest, BrokenDexFilesStopAtTheMergesError) {
   for (const auto& damage : damages) {
     SCOPED_TRACE(damage.what);
     ExpectPreviewMatchesTheMerge(
-        {"", {"WAYPOINT.DEX", "BROKEN.DEX", "AIRPORT.DEX"}}, [&](const Installation& installation) {
+        {"", {"WAYPOINT.DEX", "BROKEN.DEX", "AIRPORT.DEX"}}, [&](const SampleSimulator& installation) {
           Bytes dex = ReadFileBytes(installation.DexPath("AIRPORT.DEX"));
           damage.damage(dex);
           std::ofstream(installation.DexPath("BROKEN.DEX"), std::ios::binary)
@@ -214,10 +183,10 @@ TEST(PreviewTest, BrokenDexFilesStopAtTheMergesError) {
 }
 
 TEST(PreviewTest, TextNamesTheDatabaseCountsAndRecords) {
-  const Installation installation;
+  const SampleSimulator installation;
   const SampleDex& dex = installation.Sample().Dex("AIRPORT.DEX");
   const ToolResult result =
-      installation.Run(KALVORETH_DB_BINARY, {"preview", installation.DexPath("AIRPORT.DEX")});
+      installation.RunDbTool({"preview", installation.DexPath("AIRPORT.DEX")});
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   std::ostringstream summary;
   summary << installation.DexPath("AIRPORT.DEX") << " into DATABASE\\AIRPORT.DBD: " << dex.addedKeys.size()

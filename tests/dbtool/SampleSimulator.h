@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@ class SampleSimulator {
   std::filesystem::path Root() const { return box_.Path() / "sim"; }
   std::filesystem::path Archive(const std::string& stem) const { return Root() / "SYSTEM" / (stem + ".POD"); }
   const SampleInstallation& Sample() const { return sample_; }
+  // Returns the path of the sample DEX file `fileName` (or of a file of that name beside them).
+  std::string DexPath(std::string_view fileName) const { return (Root() / "DEX" / std::string(fileName)).string(); }
+  // Returns the path of a file of the test's own, outside the installation.
+  std::string Work(const std::string& name) const { return (box_.Path() / name).string(); }
 
   // Runs kalvoreth-db with `arguments`, in the temporary directory, finding this installation.
   ToolResult RunDbTool(std::vector<std::string> arguments) const {

@@ -3,32 +3,19 @@
 
 #include <regex>
 
-#include "tests/support/RunTool.h"
-#include "tests/support/TempDir.h"
-#include "tools/SampleInstallation.h"
+#include "tests/dbtool/SampleSimulator.h"
 
 namespace {
 
 class StatusRestoreTest : public testing::Test {
  protected:
-  StatusRestoreTest() : sample_(SampleInstallation::Make(box_.Path() / "sim")) {}
-
-  ToolResult Run(const char* program, std::vector<std::string> arguments) const {
-    ToolRun run;
-    run.arguments = std::move(arguments);
-    run.workingDirectory = box_.Path().string();
-    run.environment["XDG_CONFIG_HOME"] = box_ / "config";
-    run.simulatorDirectory = sample_.Directory().string();
-    return RunTool(program, run);
-  }
   ToolResult Merge(std::vector<std::string> switches) const {
-    for (const SampleArchive& archive : sample_.Archives())
-      switches.push_back(sample_.Dex(archive.stem + ".DEX").path.string());
-    return Run(KALVORETH_BINARY, switches);
+    for (const SampleArchive& archive : sim_.Sample().Archives()) switches.push_back(sim_.DexPath(archive.stem + ".DEX"));
+    return sim_.RunMerge(switches);
   }
   // Returns the `key` member of each database object of status --json, in order.
   std::vector<std::string> StatusMembers(const std::string& key) const {
-    const ToolResult status = Run(KALVORETH_DB_BINARY, {"status", "--json"});
+    const ToolResult status = sim_.RunDbTool({"status", "--json"});
     EXPECT_EQ(status.exitStatus, 0) << status.standardOutput;
     std::vector<std::string> values;
     const std::regex member("\n      \"" + key + "\": (null|\\{[^}]*\\}|\\[[^\\]]*\\]|[^,\n]*)");
@@ -38,10 +25,9 @@ class StatusRestoreTest : public testing::Test {
     EXPECT_EQ(values.size(), 8u) << status.standardOutput;
     return values;
   }
-  std::filesystem::path Simulator(const char* folder) const { return sample_.Directory() / folder; }
+  std::filesystem::path Simulator(const char* folder) const { return sim_.Root() / folder; }
 
-  TempDir box_;
-  SampleInstallation sample_;
+  SampleSimulator sim_;
 };
 
 TEST_F(StatusRestoreTest, RestoreAllAfterTwoMergesGivesBackTheOriginalArchives) {
@@ -51,18 +37,18 @@ TEST_F(StatusRestoreTest, RestoreAllAfterTwoMergesGivesBackTheOriginalArchives) 
 
   const std::vector<std::string> backups = StatusMembers("backup");
   const std::vector<std::string> loose = StatusMembers("loose");
-  for (std::size_t i = 0; i < sample_.Archives().size(); ++i) {
-    const std::string& stem = sample_.Archives()[i].stem;
+  for (std::size_t i = 0; i < sim_.Sample().Archives().size(); ++i) {
+    const std::string& stem = sim_.Sample().Archives()[i].stem;
     SCOPED_TRACE(stem);
     EXPECT_NE(backups[i].find("\"SYSTEM\\\\" + stem + ".ZEL\""), std::string::npos) << backups[i];
     EXPECT_NE(loose[i].find("\"DATABASE\\\\" + stem + ".DBD\""), std::string::npos) << loose[i];
   }
-  const ToolResult table = Run(KALVORETH_DB_BINARY, {"status"});
+  const ToolResult table = sim_.RunDbTool({"status"});
   EXPECT_NE(table.standardOutput.find("Loose files in DATABASE, which shadow their archive's copies:"),
             std::string::npos)
       << table.standardOutput;
 
-  const ToolResult restore = Run(KALVORETH_DB_BINARY, {"restore", "--all"});
+  const ToolResult restore = sim_.RunDbTool({"restore", "--all"});
   ASSERT_EQ(restore.exitStatus, 0) << restore.standardOutput;
   EXPECT_NE(restore.standardOutput.find("Removing DATABASE\\WAYPOINT.DBD\n"), std::string::npos);
   EXPECT_NE(restore.standardOutput.find("Restoring SYSTEM\\AIRPORT.POD from SYSTEM\\AIRPORT.ZEL\n"),
@@ -72,38 +58,38 @@ TEST_F(StatusRestoreTest, RestoreAllAfterTwoMergesGivesBackTheOriginalArchives) 
   EXPECT_EQ(EntriesOf(Simulator("DATABASE")), std::vector<std::string>{});
   for (const std::string& backup : StatusMembers("backup")) EXPECT_EQ(backup, "null");
   // Restoring used the backups up: nothing is left to restore, and that is said, not an error.
-  const ToolResult again = Run(KALVORETH_DB_BINARY, {"restore", "--all"});
+  const ToolResult again = sim_.RunDbTool({"restore", "--all"});
   EXPECT_EQ(again.exitStatus, 0);
   EXPECT_NE(again.standardOutput.find("Skipping AIRPORT: never merged, no backup\n"), std::string::npos)
       << again.standardOutput;
 }
 
 TEST_F(StatusRestoreTest, RestoreWithoutABackupChangesNothing) {
-  const std::string waypoint = sample_.Dex("WAYPOINT.DEX").path.string();
-  ASSERT_EQ(Run(KALVORETH_BINARY, {"-K", waypoint}).exitStatus, 0);
-  const std::map<std::string, Bytes> before = FilesUnder(sample_.Directory());
+  const std::string waypoint = sim_.DexPath("WAYPOINT.DEX");
+  ASSERT_EQ(sim_.RunMerge({"-K", waypoint}).exitStatus, 0);
+  const std::map<std::string, Bytes> before = FilesUnder(sim_.Root());
 
-  const ToolResult result = Run(KALVORETH_DB_BINARY, {"restore", "waypoint", "airport"});
+  const ToolResult result = sim_.RunDbTool({"restore", "waypoint", "airport"});
   EXPECT_EQ(result.exitStatus, ErrorExitStatus(0x30002));
   const std::regex report("An error has occurred:\nNo backup of .*SYSTEM\\\\AIRPORT\\.POD\n"
                           "Error code 0x30002 in dbtool/Restore\\.cpp, line [0-9]+\n");
   EXPECT_TRUE(std::regex_match(result.standardOutput, report)) << result.standardOutput;
-  EXPECT_EQ(FilesUnder(sample_.Directory()), before);
+  EXPECT_EQ(FilesUnder(sim_.Root()), before);
 }
 
 TEST_F(StatusRestoreTest, WrongArgumentsGiveTheCommandsUsage) {
   const std::vector<std::string> cases[] = {
       {"restore"}, {"restore", "--all", "airport"}, {"restore", "nowhere"}, {"restore", "--force"}, {"status", "x"},
   };
-  const std::map<std::string, Bytes> before = FilesUnder(sample_.Directory());
+  const std::map<std::string, Bytes> before = FilesUnder(sim_.Root());
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments.back());
-    const ToolResult result = Run(KALVORETH_DB_BINARY, arguments);
+    const ToolResult result = sim_.RunDbTool(arguments);
     EXPECT_EQ(result.exitStatus, 64);
     EXPECT_NE(result.standardError.find("usage: kalvoreth-db [--dir SIMDIR] " + arguments.front()), std::string::npos)
         << result.standardError;
   }
-  EXPECT_EQ(FilesUnder(sample_.Directory()), before);
+  EXPECT_EQ(FilesUnder(sim_.Root()), before);
 }
 
 }  // namespace
