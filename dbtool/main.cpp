@@ -130,7 +130,10 @@ void PrintUsage(std::FILE* stream) {
       stream);
   for (const Command& command : kCommands) {
     const std::string synopsis = std::string(command.name) + " " + command.arguments;
-    std::fprintf(stream, "  %-40s %s\n", synopsis.c_str(), command.summary);
+    // A synopsis too long for its column gets a line of its own.
+    if (synopsis.size() > 40) std::fprintf(stream, "  %s\n%43s", synopsis.c_str(), "");
+    else std::fprintf(stream, "  %-40s ", synopsis.c_str());
+    std::fprintf(stream, "%s\n", command.summary);
   }
   std::fputs(
       "\n"
