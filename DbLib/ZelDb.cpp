@@ -1,8 +1,10 @@
 #include "DbLib/ZelDb.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -63,6 +65,16 @@ std::string_view ProbeKey(const ZelDbRecord& probe, const ZelDbTemplateEntry& fi
 
 // The sort key as a C string: what follows a NUL takes no part in the order.
 std::string_view CText(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// A sort key's first kPrefixLength bytes, big-endian and zero-padded. Keys hold no NUL, so
+// the padding puts a key before its extensions, and comparing prefixes as numbers orders keys
+// as their bytes do, unsigned, up to the prefix's length.
+std::uint64_t PrefixOf(std::string_view key) {
+  std::uint64_t prefix = 0;
+  for (std::size_t j = 0; j < ZelDb::kPrefixLength; ++j)
+    prefix = prefix << 8 | (j < key.size() ? static_cast<unsigned char>(key[j]) : 0u);
+  return prefix;
+}
 
 }  // namespace
 
@@ -375,39 +387,52 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
 void ZelDb::Sort() {
   Compact();
   const std::size_t count = SlotCount();
-  // Each item holds the first 8 bytes of its sort key, big-endian and zero-padded, so that
-  // most comparisons need nothing but the item; only equal prefixes read the whole keys.
-  struct Item {
-    std::uint32_t high;
-    std::uint32_t low;
-    std::uint32_t position;
-  };
-  std::vector<Item> items(count);
-  std::vector<bool> longerThanPrefix(count);  // only these keys need reading again on a tie
+  // Items go in from the highest position down: the stable passes below keep that order
+  // among equal keys, which is the order equal keys take.
+  sortItems_.resize(count);
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = SortKeyOf(slot, scratch);
-    longerThanPrefix[slot] = key.size() > 8;
-    std::uint64_t prefix = 0;
-    for (std::size_t j = 0; j < 8; ++j)
-      prefix = prefix << 8 | (j < key.size() ? static_cast<unsigned char>(key[j]) : 0u);
-    items[slot] = {static_cast<std::uint32_t>(prefix >> 32), static_cast<std::uint32_t>(prefix), slot};
+    sortItems_[count - 1 - slot] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
   }
-  // Keys hold no NUL, so zero padding sorts a key before its extensions, and equal prefixes
-  // leave only the bytes after the eighth to compare (string_view compares them unsigned, as
-  // the C runtime's string comparison does). Equal keys: the higher position first.
-  std::string left;
-  std::string right;
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    if (!longerThanPrefix[a.position] && !longerThanPrefix[b.position]) return a.position > b.position;
-    if (const int order = SortKeyOf(a.position, left).compare(SortKeyOf(b.position, right)); order != 0)
-      return order < 0;
-    return a.position > b.position;
-  });
+  SortByPrefix();
+  // Equal prefixes of keys longer than the prefix: the bytes after it decide.
+  for (std::size_t first = 0; first < count;) {
+    std::size_t end = first + 1;
+    bool longer = sortItems_[first].length > kPrefixLength;
+    while (end < count && sortItems_[end].prefix == sortItems_[first].prefix)
+      longer |= sortItems_[end++].length > kPrefixLength;
+    if (longer) SortByWholeKey(std::span(sortItems_).subspan(first, end - first));
+    first = end;
+  }
   sortOrder_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) sortOrder_[i] = static_cast<std::int32_t>(items[i].position);
+  for (std::size_t i = 0; i < count; ++i) sortOrder_[i] = static_cast<std::int32_t>(sortItems_[i].position);
+}
+
+void ZelDb::SortByPrefix() {
+  std::array<std::array<std::size_t, 256>, kPrefixLength> counts{};
+  for (const SortItem& item : sortItems_)
+    for (std::size_t byte = 0; byte < kPrefixLength; ++byte) ++counts[byte][(item.prefix >> (8 * byte)) & 0xFF];
+  sortSpare_.resize(sortItems_.size());
+  for (std::size_t byte = 0; byte < kPrefixLength; ++byte) {
+    std::array<std::size_t, 256>& count = counts[byte];
+    if (std::ranges::find(count, sortItems_.size()) != count.end()) continue;
+    std::size_t start = 0;
+    for (std::size_t& bucket : count) start += std::exchange(bucket, start);
+    for (const SortItem& item : sortItems_) sortSpare_[count[(item.prefix >> (8 * byte)) & 0xFF]++] = item;
+    sortItems_.swap(sortSpare_);
+  }
+}
+
+void ZelDb::SortByWholeKey(std::span<SortItem> run) const {
+  // Each key read once; formatted ones need a home that does not move.
+  std::deque<std::string> formatted;
+  std::vector<std::pair<std::string_view, SortItem>> keyed;
+  keyed.reserve(run.size());
+  for (const SortItem& item : run) keyed.emplace_back(SortKeyOf(item.position, formatted.emplace_back()), item);
+  // string_view compares unsigned, as the C runtime's string comparison does.
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < run.size(); ++i) run[i] = keyed[i].second;
 }
 
 std::vector<std::byte> ZelDb::HeaderToWrite() {

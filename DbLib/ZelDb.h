@@ -117,8 +117,19 @@ class ZelDb {
   // Entry i is the position of the record that comes i-th; empty until Sort.
   const std::vector<std::int32_t>& GetSortOrder() const { return sortOrder_; }
 
+  // How many leading bytes of a sort key Sort orders by before it reads whole keys.
+  static constexpr std::size_t kPrefixLength = 8;
+
  private:
   friend class ZelDbRecord;  // a handle's key lives in its database's key table
+
+  // One record in Sort: the first kPrefixLength bytes of its sort key (big-endian, zero-padded),
+  // its position, and its key's length.
+  struct SortItem {
+    std::uint64_t prefix;
+    std::uint32_t position;
+    std::uint32_t length;
+  };
 
   // Where one appended record's bytes lie, and the template they keep referring to.
   struct AppendedRecord {
@@ -150,6 +161,13 @@ class ZelDb {
 
   // Returns the first slot matching `probe` on `fieldIndex` (FindRecord's rule), or RecordKeyIndex::kNone.
   std::uint32_t FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex);
+  // Sorts sortItems_ by prefix: a stable least-significant-digit radix sort, one byte a pass,
+  // skipping a pass in which every item has the same byte.
+  void SortByPrefix();
+  // Orders a run of items with equal prefixes by their whole sort keys, keeping the run's
+  // order among equal keys.
+  void SortByWholeKey(std::span<SortItem> run) const;
+
   // Returns the slot of the first record matching `probe` on field 0, or RecordKeyIndex::kNone.
   std::uint32_t FindSlot(const ZelDbRecord& probe);
   // Returns the key index, building it when there is none. The template has a field 0.
@@ -176,6 +194,9 @@ class ZelDb {
   std::unique_ptr<ZelDbHeader> header_;
   ZelDbTemplate dbTemplate_;
   std::vector<std::int32_t> sortOrder_;
+  // Sort's work space, kept so that each sort (one per index file) reuses the memory of the last.
+  std::vector<SortItem> sortItems_;
+  std::vector<SortItem> sortSpare_;
   // Slots 0 to fileRecordCount_ - 1: the file's records, at the template's record size.
   mutable std::unique_ptr<std::byte[]> fileRecords_;
   mutable std::size_t fileRecordCount_ = 0;
