@@ -70,11 +70,7 @@ class StillPlatform final : public FaultyPlatform {
 Snapshot Take(const fs::path& simulator) {
   Snapshot files;
   for (const char* folder : {"SYSTEM", "DATABASE"}) {
-    if (!fs::exists(simulator / folder)) continue;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(simulator / folder)) {
-      if (entry.is_regular_file())
-        files[fs::relative(entry.path(), simulator).generic_string()] = ReadFileBytes(entry.path());
-    }
+    for (auto& [name, bytes] : FilesUnder(simulator / folder)) files[std::string(folder) + "/" + name] = std::move(bytes);
   }
   return files;
 }
