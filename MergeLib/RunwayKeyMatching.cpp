@@ -64,8 +64,8 @@ std::vector<RunwayKeyChange> AdoptRunwayKeys(ZelDb& dex, const ZelDb& runways) {
       const std::string oldKey = dexRunway.GetFieldText("rkey");
       if (oldKey == key) continue;
       dexRunway.SetField("rkey", key);
-      const RunwayKeyChange& change =
-          changes.emplace_back(oldKey, key, dexRunway.GetFieldText("rapt"), dexRunway.GetFieldText("rhid"));
+      const RunwayKeyChange& change = changes.emplace_back(
+          RunwayKeyChange{oldKey, key, dexRunway.GetFieldText("rapt"), dexRunway.GetFieldText("rhid")});
       MessageSink::Instance().Print("Replacing runway key %s with %s for airport %s runway %s\n",
                                     change.oldKey.c_str(), change.newKey.c_str(), change.airport.c_str(),
                                     change.runway.c_str());
