@@ -1,5 +1,6 @@
 #include "DbLib/IndexGenLatLon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -34,6 +35,11 @@ double CoordinateOf(const ZelDbRecord& record, const std::string& name, const ch
   return LoadLeDouble(record.Data().data() + field.offset);
 }
 
+// Writes 0 <= value <= 999 as three digits, with leading zeros.
+void PutThreeDigits(char* at, int value) {
+  for (int digit = 2; digit >= 0; --digit, value /= 10) at[digit] = static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 const std::array<double, IndexGenLatLon::kBandCount>& IndexGenLatLon::bandTable() {
@@ -59,14 +65,18 @@ std::string IndexGenLatLon::CellKey(double latitudeSeconds, double longitudeSeco
   const double latitude = latitudeSeconds * kDegreesPerSecond;
   const std::int32_t column = TruncateToInt32(longitudeSeconds * kDegreesPerSecond * kColumnsPerDegree);
   const double radians = std::fabs(latitude) * Pi() * kPerHalfTurn;
-  int band = kBandCount - 1;
-  for (int k = 1; k < kBandCount - 1; ++k) {
-    if (radians < edges[k]) {
-      band = k;
-      break;
-    }
-  }
+  // The first edge above the angle, among edges 1 to 126; band 127 lies beyond them all (as
+  // does an angle that is not a number).
+  const auto above = std::upper_bound(edges.begin() + 1, edges.end() - 1, radians);
+  const auto band = static_cast<int>(above - edges.begin());
   const int row = latitude > 0 ? 127 + band : 128 - band;
+  if (column >= 0 && column <= 999) {
+    // Every row is three digits, and so is nearly every column: no formatting call needed.
+    std::string key(6, '0');
+    PutThreeDigits(&key[0], column);
+    PutThreeDigits(&key[3], row);
+    return key;
+  }
   char key[24];  // "-2147483648" and a row fit many times over
   const int length = std::snprintf(key, sizeof key, "%03i%03i", column, row);
   return {key, static_cast<std::size_t>(length)};

@@ -202,12 +202,16 @@ void ZelDb::SetKeyOf(std::uint32_t slot, std::string_view key) {
   if (keySpans_.size() < SlotCount()) keySpans_.resize(SlotCount());
   if (keyText_.size() + key.size() > std::numeric_limits<std::uint32_t>::max())
     RAISE(errors::kInvalidFile, "Invalid file");
-  keySpans_[slot] = {static_cast<std::uint32_t>(keyText_.size()), static_cast<std::uint32_t>(key.size())};
+  keySpans_[slot] = {static_cast<std::uint32_t>(keyText_.size()), static_cast<std::uint32_t>(key.size()),
+                     static_cast<std::uint32_t>(CText(key).size())};
   keyText_ += key;
 }
 
 std::string_view ZelDb::SortKeyOf(std::uint32_t slot, std::string& scratch) const {
-  if (const std::string_view key = KeyOf(slot); !key.empty()) return CText(key);
+  if (slot < keySpans_.size() && keySpans_[slot].length > 0) {
+    const KeySpan span = keySpans_[slot];
+    return std::string_view(keyText_).substr(span.offset, span.textLength);
+  }
   const std::span<const std::byte> bytes = SlotBytes(slot);
   const ZelDbTemplate& layout = SlotTemplate(slot);
   if (!bytes.empty() && layout.GetFieldCount() > 0) {
@@ -452,6 +456,12 @@ void ZelDb::Write(const std::string& path) {
   OutputFile output(os_);
   if (const platform::Status status = output.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
+  if (const std::optional<std::span<const std::byte>> records = RecordsInWrittenOrder()) {
+    output.Write(chunk);
+    output.Write(*records);
+    output.Commit();
+    return;
+  }
   chunk.reserve(kWriteChunk + chunk.size());
   for (std::uint32_t i = 0; i < SlotCount(); ++i) {
     View(WrittenSlot(i)).AppendTo(chunk);
@@ -462,6 +472,14 @@ void ZelDb::Write(const std::string& path) {
   }
   output.Write(chunk);
   output.Commit();
+}
+
+std::optional<std::span<const std::byte>> ZelDb::RecordsInWrittenOrder() const {
+  const auto size = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
+  // Records without bytes cannot be written; the record-wise path says so.
+  if (!appended_.empty() || sortOrder_.size() == SlotCount() || (size == 0 && fileRecordCount_ > 0))
+    return std::nullopt;
+  return std::span<const std::byte>(fileRecords_.get(), fileRecordCount_ * size);
 }
 
 std::vector<std::byte> ZelDb::MakeFile() {
@@ -578,9 +596,10 @@ std::vector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std
   const auto width = static_cast<std::size_t>(keyWidth);
   const std::uint64_t recordSize = static_cast<std::uint64_t>(header_->GetRecordSize());
 
-  // Entries first, behind room for the header, which states their count.
-  std::vector<std::byte> file(DbiFormat::kHeaderSize);
-  file.reserve(DbiFormat::kHeaderSize + sortOrder_.size() * (width + DbiFormat::kRecordOffsetSize));
+  // Entries first, behind room for the header, which states their count. Room for an entry
+  // per record, zero-filled (a short key's padding), cut to the entries made.
+  const std::size_t entrySize = width + DbiFormat::kRecordOffsetSize;
+  std::vector<std::byte> file(DbiFormat::kHeaderSize + sortOrder_.size() * entrySize);
   std::uint32_t entryCount = 0;
   std::string scratch;
   for (const std::int32_t position : sortOrder_) {
@@ -588,13 +607,13 @@ std::vector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std
     if (excluded(SlotBytes(slot))) continue;
     const std::string_view key = SortKeyOf(slot, scratch);
     if (key.empty()) continue;
-    const std::size_t start = file.size();
-    file.resize(start + width + DbiFormat::kRecordOffsetSize);
-    std::memcpy(file.data() + start, key.data(), std::min(key.size(), width));
+    std::byte* entry = file.data() + DbiFormat::kHeaderSize + entryCount * entrySize;
+    std::memcpy(entry, key.data(), std::min(key.size(), width));
     const std::uint64_t recordOffset = ZelDbdHeader::kSize + static_cast<std::uint64_t>(position) * recordSize;
-    StoreLe32(&file[start + width], static_cast<std::uint32_t>(recordOffset));
+    StoreLe32(entry + width, static_cast<std::uint32_t>(recordOffset));
     ++entryCount;
   }
+  file.resize(DbiFormat::kHeaderSize + entryCount * entrySize);
 
   const std::span<std::byte> header(file.data(), DbiFormat::kHeaderSize);
   std::memcpy(&header[DbiFormat::kSignatureOffset], DbiFormat::kSignature, sizeof DbiFormat::kSignature);

@@ -137,10 +137,12 @@ class ZelDb {
     std::size_t size;
     const ZelDbTemplate* dbTemplate;
   };
-  // One key's text in keyText_.
+  // One key's text in keyText_, and how much of it comes before its first NUL (all of it when
+  // none): the part that sorts.
   struct KeySpan {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
+    std::uint32_t textLength = 0;
   };
 
   std::size_t SlotCount() const { return fileRecordCount_ + appended_.size(); }
@@ -182,6 +184,9 @@ class ZelDb {
   // Closes the gaps, brings the header's count up to date and returns the header's bytes:
   // what Write and MakeFile put first.
   std::vector<std::byte> HeaderToWrite();
+  // Returns the records' bytes as Write writes them when they lie so in one buffer already
+  // (after PutInSortOrder, or an Open without later changes), else nothing.
+  std::optional<std::span<const std::byte>> RecordsInWrittenOrder() const;
   // Returns the slot of the record that comes `position`-th in the written file: in sort order
   // when there is a current one, else in list order.
   std::uint32_t WrittenSlot(std::uint32_t position) const;

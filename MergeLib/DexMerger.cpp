@@ -76,14 +76,13 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
     target.CheckRecordSize();
     target.Merge(dex);
     target.Sort();
+    // The records in the order they are written: the file goes out in one piece, and the index
+    // step sees the same records at the same positions as reading the file back would give.
+    target.PutInSortOrder();
     target.Write(GetSimulatorDirectory() + relativePath);
     if (known != nullptr) {
-      if (void (DexMerger::*rebuildIndex)(ZelDb&) = FindIndexRebuilder(known->stem); rebuildIndex != nullptr) {
-        // The index step works from the merged records in the order just written: the same
-        // records, at the same positions, as reading the file back would give.
-        target.PutInSortOrder();
+      if (void (DexMerger::*rebuildIndex)(ZelDb&) = FindIndexRebuilder(known->stem); rebuildIndex != nullptr)
         (this->*rebuildIndex)(target);
-      }
     }
   }  // the merged records go before the archive is packed
   if (known != nullptr)
