@@ -393,38 +393,38 @@ void ZelDb::Sort() {
   const std::size_t count = SlotCount();
   // Items go in from the highest position down: the stable passes below keep that order
   // among equal keys, which is the order equal keys take.
-  sortItems_.resize(count);
+  std::vector<SortItem> items(count);
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = SortKeyOf(slot, scratch);
-    sortItems_[count - 1 - slot] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
+    items[count - 1 - slot] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
   }
-  SortByPrefix();
+  SortByPrefix(items);
   // Equal prefixes of keys longer than the prefix: the bytes after it decide.
   for (std::size_t first = 0; first < count;) {
     std::size_t end = first + 1;
-    bool longer = sortItems_[first].length > kPrefixLength;
-    while (end < count && sortItems_[end].prefix == sortItems_[first].prefix)
-      longer |= sortItems_[end++].length > kPrefixLength;
-    if (longer) SortByWholeKey(std::span(sortItems_).subspan(first, end - first));
+    bool longer = items[first].length > kPrefixLength;
+    while (end < count && items[end].prefix == items[first].prefix)
+      longer |= items[end++].length > kPrefixLength;
+    if (longer) SortByWholeKey(std::span(items).subspan(first, end - first));
     first = end;
   }
   sortOrder_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) sortOrder_[i] = static_cast<std::int32_t>(sortItems_[i].position);
+  for (std::size_t i = 0; i < count; ++i) sortOrder_[i] = static_cast<std::int32_t>(items[i].position);
 }
 
-void ZelDb::SortByPrefix() {
+void ZelDb::SortByPrefix(std::vector<SortItem>& items) {
   std::array<std::array<std::size_t, 256>, kPrefixLength> counts{};
-  for (const SortItem& item : sortItems_)
+  for (const SortItem& item : items)
     for (std::size_t byte = 0; byte < kPrefixLength; ++byte) ++counts[byte][(item.prefix >> (8 * byte)) & 0xFF];
-  sortSpare_.resize(sortItems_.size());
+  std::vector<SortItem> spare(items.size());
   for (std::size_t byte = 0; byte < kPrefixLength; ++byte) {
     std::array<std::size_t, 256>& count = counts[byte];
-    if (std::ranges::find(count, sortItems_.size()) != count.end()) continue;
+    if (std::ranges::find(count, items.size()) != count.end()) continue;
     std::size_t start = 0;
     for (std::size_t& bucket : count) start += std::exchange(bucket, start);
-    for (const SortItem& item : sortItems_) sortSpare_[count[(item.prefix >> (8 * byte)) & 0xFF]++] = item;
-    sortItems_.swap(sortSpare_);
+    for (const SortItem& item : items) spare[count[(item.prefix >> (8 * byte)) & 0xFF]++] = item;
+    items.swap(spare);
   }
 }
 

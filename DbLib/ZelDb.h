@@ -163,9 +163,9 @@ class ZelDb {
 
   // Returns the first slot matching `probe` on `fieldIndex` (FindRecord's rule), or RecordKeyIndex::kNone.
   std::uint32_t FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex);
-  // Sorts sortItems_ by prefix: a stable least-significant-digit radix sort, one byte a pass,
+  // Sorts `items` by prefix: a stable least-significant-digit radix sort, one byte a pass,
   // skipping a pass in which every item has the same byte.
-  void SortByPrefix();
+  static void SortByPrefix(std::vector<SortItem>& items);
   // Orders a run of items with equal prefixes by their whole sort keys, keeping the run's
   // order among equal keys.
   void SortByWholeKey(std::span<SortItem> run) const;
@@ -199,9 +199,6 @@ class ZelDb {
   std::unique_ptr<ZelDbHeader> header_;
   ZelDbTemplate dbTemplate_;
   std::vector<std::int32_t> sortOrder_;
-  // Sort's work space, kept so that each sort (one per index file) reuses the memory of the last.
-  std::vector<SortItem> sortItems_;
-  std::vector<SortItem> sortSpare_;
   // Slots 0 to fileRecordCount_ - 1: the file's records, at the template's record size.
   mutable std::unique_ptr<std::byte[]> fileRecords_;
   mutable std::size_t fileRecordCount_ = 0;
