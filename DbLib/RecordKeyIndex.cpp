@@ -1,6 +1,7 @@
 #include "DbLib/RecordKeyIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <utility>
@@ -55,10 +56,36 @@ std::uint32_t RecordKeyIndex::Find(std::span<const std::byte> record) const {
 }
 
 void RecordKeyIndex::Add(std::uint32_t slot) {
+  const std::string_view key = KeyOfSlot(slot);
+  AddKey(slot, key, Hash(key));
+}
+
+void RecordKeyIndex::AddAll(std::uint32_t slotCount, const std::function<bool(std::uint32_t slot)>& include) {
+  // Batches of keys: all hashed and their buckets asked for, then all added, by which time
+  // the buckets have mostly arrived.
+  constexpr std::size_t kBatch = 16;
+  struct Pending {
+    std::uint32_t slot;
+    std::string_view key;
+    std::uint64_t hash;
+  };
+  std::array<Pending, kBatch> batch;
+  for (std::uint32_t slot = 0; slot < slotCount;) {
+    std::size_t size = 0;
+    for (; slot < slotCount && size < kBatch; ++slot) {
+      if (!include(slot)) continue;
+      const std::string_view key = KeyOfSlot(slot);
+      const std::uint64_t hash = Hash(key);
+      __builtin_prefetch(&buckets_[(hash >> 32) & (buckets_.size() - 1)]);
+      batch[size++] = {slot, key, hash};
+    }
+    for (std::size_t i = 0; i < size; ++i) AddKey(batch[i].slot, batch[i].key, batch[i].hash);
+  }
+}
+
+void RecordKeyIndex::AddKey(std::uint32_t slot, std::string_view key, std::uint64_t hash) {
   if (next_.size() <= slot) next_.resize(std::max<std::size_t>(slot + 1, next_.size() * 2), kNone);
   next_[slot] = kNone;
-  const std::string_view key = KeyOfSlot(slot);
-  const std::uint64_t hash = Hash(key);
   if (const std::size_t bucket = FindBucket(key, hash); bucket != kNone) {
     // Another record with this key comes first; chains are short, keys being mostly unique.
     std::uint32_t last = buckets_[bucket].first;

@@ -37,6 +37,10 @@ class RecordKeyIndex {
   // Adds `slot`, whose record holds the whole key field. Slots are added in list order, so it
   // goes after the others with its key.
   void Add(std::uint32_t slot);
+  // Adds slots 0 to slotCount - 1 in order, those that `include` accepts, as Add would one by
+  // one. Faster for many: each key's bucket is fetched from memory a few keys ahead of its turn,
+  // instead of the table being read one cache miss at a time.
+  void AddAll(std::uint32_t slotCount, const std::function<bool(std::uint32_t slot)>& include);
   // Takes `slot` out while its record is still there. Removing the first slot of a key costs O(1).
   void Remove(std::uint32_t slot);
 
@@ -50,6 +54,8 @@ class RecordKeyIndex {
   };
 
   std::string_view KeyOfSlot(std::uint32_t slot) const { return KeyOf(bytesOf_(slot)); }
+  // Add with the slot's key and its hash at hand.
+  void AddKey(std::uint32_t slot, std::string_view key, std::uint64_t hash);
   static std::uint64_t Hash(std::string_view key);
   // Returns the position of the bucket holding `key`, or kNone.
   std::size_t FindBucket(std::string_view key, std::uint64_t hash) const;

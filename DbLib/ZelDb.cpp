@@ -269,9 +269,8 @@ RecordKeyIndex& ZelDb::KeyIndex() {
     const ZelDbTemplateEntry& field = dbTemplate_.GetFieldAt(0);
     keyIndex_.emplace(field.offset, field.width, field.type == 'C',
                       [this](std::uint32_t slot) { return std::span<const std::byte>(SlotBytes(slot)); }, SlotCount());
-    for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
-      if (!IsRemoved(slot) && HoldsField(SlotBytes(slot), field)) keyIndex_->Add(slot);
-    }
+    keyIndex_->AddAll(static_cast<std::uint32_t>(SlotCount()),
+                      [&](std::uint32_t slot) { return !IsRemoved(slot) && HoldsField(SlotBytes(slot), field); });
   }
   return *keyIndex_;
 }
