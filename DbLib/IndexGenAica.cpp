@@ -1,9 +1,12 @@
 #include "DbLib/IndexGenAica.h"
 
-IndexGenAica::IndexGenAica(const ZelDb& database) : IndexGen("aica", database.GetTemplate().GetField("aica").width) {}
+IndexGenAica::IndexGenAica(const ZelDb& database)
+    : IndexGen("aica", database.GetTemplate().GetField("aica").width),
+      icao_(database.GetTemplate(), "aica"),
+      faa_(database.GetTemplate(), "afaa") {}
 
 void IndexGenAica::MakeKey(ZelDbRecord& record) const {
-  std::string key = record.GetFieldText("aica");
-  if (key.size() == 2) key = record.GetFieldText("afaa");
+  std::string key = record.GetFieldText(icao_.IndexIn(record.Template()));
+  if (key.size() == 2) key = record.GetFieldText(faa_.IndexIn(record.Template()));
   record.SetKey(std::move(key));
 }

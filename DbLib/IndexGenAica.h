@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbLib/IndexGen.h"
+#include "DbLib/TemplateField.h"
 #include "DbLib/ZelDb.h"
 
 // Keys an airport by its ICAO identifier ("aica"), or by its FAA identifier ("afaa") when the
@@ -12,4 +13,8 @@ class IndexGenAica final : public IndexGen {
   explicit IndexGenAica(const ZelDb& database);
   // Raises 0x2000a when a two-character "aica" needs an "afaa" the template lacks.
   void MakeKey(ZelDbRecord& record) const override;
+
+ private:
+  TemplateField icao_;
+  TemplateField faa_;
 };

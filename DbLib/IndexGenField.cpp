@@ -1,6 +1,8 @@
 #include "DbLib/IndexGenField.h"
 
 IndexGenField::IndexGenField(const ZelDb& database, const std::string& field)
-    : IndexGen(field, database.GetTemplate().GetField(field).width) {}
+    : IndexGen(field, database.GetTemplate().GetField(field).width), field_(database.GetTemplate(), field) {}
 
-void IndexGenField::MakeKey(ZelDbRecord& record) const { record.SetKey(record.GetFieldText(GetName())); }
+void IndexGenField::MakeKey(ZelDbRecord& record) const {
+  record.SetKey(record.GetFieldText(field_.IndexIn(record.Template())));
+}

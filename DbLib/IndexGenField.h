@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DbLib/IndexGen.h"
+#include "DbLib/TemplateField.h"
 #include "DbLib/ZelDb.h"
 
 // Keys a record by one field's text. Named after the field, as wide as the field.
@@ -11,4 +12,7 @@ class IndexGenField final : public IndexGen {
   // Raises 0x2000a when `database`'s template has no field `field`.
   IndexGenField(const ZelDb& database, const std::string& field);
   void MakeKey(ZelDbRecord& record) const override;
+
+ private:
+  TemplateField field_;
 };

@@ -28,8 +28,8 @@ std::int32_t TruncateToInt32(double value) {
 }
 
 // `what` names the coordinate in the message: "latitude" or "longitude".
-double CoordinateOf(const ZelDbRecord& record, const std::string& name, const char* what) {
-  const ZelDbTemplateEntry& field = record.Template().GetField(name);
+double CoordinateOf(const ZelDbRecord& record, const TemplateField& coordinate, const char* what) {
+  const ZelDbTemplateEntry& field = coordinate.In(record.Template());
   if (field.type != 'D') RAISE(errors::kInvalidCoordinateField, "%s is not a valid %s", field.name.c_str(), what);
   // The template keeps a 'D' field's eight bytes inside the record.
   return LoadLeDouble(record.Data().data() + field.offset);
@@ -51,8 +51,8 @@ const std::array<double, IndexGenLatLon::kBandCount>& IndexGenLatLon::bandTable(
   return table;
 }
 
-IndexGenLatLon::IndexGenLatLon(const ZelDb& /*database*/, const std::string& latField, const std::string& lonField)
-    : IndexGen("ltln", 7), latField_(latField), lonField_(lonField) {}
+IndexGenLatLon::IndexGenLatLon(const ZelDb& database, const std::string& latField, const std::string& lonField)
+    : IndexGen("ltln", 7), latField_(database.GetTemplate(), latField), lonField_(database.GetTemplate(), lonField) {}
 
 void IndexGenLatLon::MakeKey(ZelDbRecord& record) const {
   const double latitude = CoordinateOf(record, latField_, "latitude");

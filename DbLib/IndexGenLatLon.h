@@ -5,13 +5,14 @@
 #include <string>
 
 #include "DbLib/IndexGen.h"
+#include "DbLib/TemplateField.h"
 #include "DbLib/ZelDb.h"
 
 // Keys a record by the geographic cell of its latitude and longitude fields ('D', in
 // arc-seconds): "%03i%03i" of column and row. Columns are 1.40625 degrees wide (column 0
 // spans both sides of the prime meridian); rows are latitude bands that narrow towards the
 // poles as on a Mercator map, 127 + band in the north and 128 - band at or south of the
-// equator. Named "ltln", 7 wide. The fields are looked up only when a key is made.
+// equator. Named "ltln", 7 wide. A missing field raises only when a key is made.
 class IndexGenLatLon final : public IndexGen {
  public:
   static constexpr int kBandCount = 128;
@@ -28,6 +29,6 @@ class IndexGenLatLon final : public IndexGen {
   static const std::array<double, kBandCount>& bandTable();
 
  private:
-  std::string latField_;
-  std::string lonField_;
+  TemplateField latField_;
+  TemplateField lonField_;
 };

@@ -18,13 +18,15 @@ std::int32_t JoinedWidth(std::int32_t firstWidth, std::int32_t secondWidth) {
 IndexGenMulti::IndexGenMulti(const ZelDb& database, const std::string& firstField, const std::string& secondField)
     : IndexGen(firstField, JoinedWidth(database.GetTemplate().GetField(firstField).width,
                                        database.GetTemplate().GetField(secondField).width)),
-      secondField_(secondField),
+      firstField_(database.GetTemplate(), firstField),
+      secondField_(database.GetTemplate(), secondField),
       firstWidth_(database.GetTemplate().GetField(firstField).width),
       secondWidth_(database.GetTemplate().GetField(secondField).width) {}
 
 void IndexGenMulti::MakeKey(ZelDbRecord& record) const {
-  const std::string second = record.GetFieldText(secondField_);
-  std::string key = record.GetFieldText(GetName()) + second;
+  const ZelDbTemplate& layout = record.Template();
+  const std::string second = record.GetFieldText(secondField_.IndexIn(layout));
+  std::string key = record.GetFieldText(firstField_.IndexIn(layout)) + second;
   key.resize(std::min(key.size(), static_cast<std::size_t>(GetWidth())));
   record.SetKey(std::move(key));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DbLib/IndexGen.h"
+#include "DbLib/TemplateField.h"
 #include "DbLib/ZelDb.h"
 
 // Keys a record by two fields' texts joined, the second right after the first's last
@@ -16,7 +17,8 @@ class IndexGenMulti final : public IndexGen {
   void MakeKey(ZelDbRecord& record) const override;
 
  private:
-  std::string secondField_;
+  TemplateField firstField_;
+  TemplateField secondField_;
   std::int32_t firstWidth_;
   std::int32_t secondWidth_;
 };
