@@ -112,7 +112,12 @@ void PodWriter::Write(const std::string& path) {
   if (const platform::Status status = output.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open %s", path.c_str());
   const auto writeData = [&] {
-    for (std::size_t index : order) output.Write(contents_[index].Bytes());
+    // Each loose file's mapping goes once its bytes are out, so that the files of a large
+    // archive are not all held in memory together.
+    for (std::size_t index : order) {
+      output.Write(contents_[index].Bytes());
+      contents_[index].Close();
+    }
   };
   output.Write(std::span(header_).first(headerSize));
   if (pod3) writeData();

@@ -11,8 +11,9 @@
 #include "platform/Platform.h"
 
 // Builds a POD archive from file images. Holds a copy of each image added: a loose file stays
-// mapped until the writer is destroyed; an image attached to an archive must stay valid (its
-// archive open) until Write returns. Use: InitPod2 or InitPod3, AddFile for each file, Write.
+// mapped until Write has written it; an image attached to an archive must stay valid (its
+// archive open) until Write returns. Use: InitPod2 or InitPod3, AddFile for each file, Write
+// once.
 class PodWriter {
  public:
   explicit PodWriter(platform::Platform& os = platform::Default());
