@@ -97,6 +97,7 @@ void ZelDb::Reset() {
   keyText_.clear();
   header_.reset();
   sortOrder_.clear();
+  writtenPositions_.clear();
 }
 
 void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
@@ -320,6 +321,7 @@ void ZelDb::Compact() const {
   removed_.clear();
   removedCount_ = 0;
   keyIndex_.reset();
+  writtenPositions_.clear();
 }
 
 void ZelDb::MoveSlot(std::uint32_t from, std::uint32_t to) const {
@@ -396,7 +398,7 @@ void ZelDb::Sort() {
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = SortKeyOf(slot, scratch);
-    items[count - 1 - slot] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
+    items[count - 1 - PositionOf(slot)] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
   }
   SortByPrefix(items);
   // Equal prefixes of keys longer than the prefix: the bytes after it decide.
@@ -487,41 +489,14 @@ std::vector<std::byte> ZelDb::MakeFile() {
   return file;
 }
 
-void ZelDb::PutInSortOrder() {
+void ZelDb::KeepWrittenPositions() {
   Compact();
-  keyIndex_.reset();
-  if (sortOrder_.size() != SlotCount()) return;  // list order is the written order already
-  const auto size = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
-  const std::size_t count = SlotCount();
-  auto ordered = std::make_unique_for_overwrite<std::byte[]>(count * size);
-  std::vector<std::unique_ptr<ZelDbRecord>> handles(handles_.empty() ? 0 : count);
-  std::vector<KeySpan> keySpans(keySpans_.empty() ? 0 : count);
-  for (std::uint32_t position = 0; position < count; ++position) {
-    const auto slot = static_cast<std::uint32_t>(sortOrder_[position]);
-    const std::span<const std::byte> bytes = SlotBytes(slot);
-    std::byte* target = ordered.get() + position * size;
-    const std::size_t copied = std::min(size, bytes.size());
-    std::copy_n(bytes.data(), copied, target);
-    std::fill(target + copied, target + size, std::byte{0});
-    if (slot < handles_.size()) handles[position] = std::move(handles_[slot]);
-    if (slot < keySpans_.size()) keySpans[position] = keySpans_[slot];
-  }
-  fileRecords_ = std::move(ordered);
-  fileRecordCount_ = count;
-  appended_.clear();
-  appendedBlocks_.clear();
-  appendedBlockFree_ = 0;
-  handles_ = std::move(handles);
-  keySpans_ = std::move(keySpans);
-  sortOrder_.clear();
-  for (std::uint32_t slot = 0; slot < handles_.size(); ++slot) {
-    if (ZelDbRecord* handle = handles_[slot].get()) {
-      handle->slot_ = slot;
-      handle->data_ = size == 0 ? nullptr : fileRecords_.get() + slot * size;
-      handle->size_ = size;
-      handle->dbTemplate_ = &dbTemplate_;
-    }
-  }
+  writtenPositions_.resize(SlotCount());
+  for (std::uint32_t position = 0; position < SlotCount(); ++position) writtenPositions_[WrittenSlot(position)] = position;
+}
+
+std::uint32_t ZelDb::PositionOf(std::uint32_t slot) const {
+  return writtenPositions_.size() == SlotCount() ? writtenPositions_[slot] : slot;
 }
 
 void ZelDb::ExpandRecordSize() {
@@ -601,14 +576,14 @@ std::vector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std
   std::vector<std::byte> file(DbiFormat::kHeaderSize + sortOrder_.size() * entrySize);
   std::uint32_t entryCount = 0;
   std::string scratch;
-  for (const std::int32_t position : sortOrder_) {
-    const auto slot = static_cast<std::uint32_t>(position);
+  for (const std::int32_t sorted : sortOrder_) {
+    const auto slot = static_cast<std::uint32_t>(sorted);
     if (excluded(SlotBytes(slot))) continue;
     const std::string_view key = SortKeyOf(slot, scratch);
     if (key.empty()) continue;
     std::byte* entry = file.data() + DbiFormat::kHeaderSize + entryCount * entrySize;
     std::memcpy(entry, key.data(), std::min(key.size(), width));
-    const std::uint64_t recordOffset = ZelDbdHeader::kSize + static_cast<std::uint64_t>(position) * recordSize;
+    const std::uint64_t recordOffset = ZelDbdHeader::kSize + std::uint64_t{PositionOf(slot)} * recordSize;
     StoreLe32(entry + width, static_cast<std::uint32_t>(recordOffset));
     ++entryCount;
   }

@@ -90,10 +90,11 @@ class ZelDb {
   void Write(const std::string& path);
   // Returns the bytes Write would write now, writing nothing.
   std::vector<std::byte> MakeFile();
-  // Puts the records in the order Write writes them, held at the template's record size as
-  // reopening the written file would give them, and drops the sort order: positions are then
-  // those of the written file. Handles stay valid; keys stay with their records.
-  void PutInSortOrder();
+  // Takes each record's place in the order Write writes them now (the sort order, else list
+  // order) as the position that index files point at and that equal keys sort by: the index
+  // step then describes the file just written without reading it back. The records do not
+  // move. A later change in the number of records drops it.
+  void KeepWrittenPositions();
   // Brings a DEX's header and records to the template's record size. Raises 0x20004 for a DBD.
   void ExpandRecordSize();
   // Returns the record size when header and template agree; raises 0x20005 otherwise.
@@ -185,11 +186,14 @@ class ZelDb {
   // what Write and MakeFile put first.
   std::vector<std::byte> HeaderToWrite();
   // Returns the records' bytes as Write writes them when they lie so in one buffer already
-  // (after PutInSortOrder, or an Open without later changes), else nothing.
+  // (no sort order and nothing appended), else nothing.
   std::optional<std::span<const std::byte>> RecordsInWrittenOrder() const;
   // Returns the slot of the record that comes `position`-th in the written file: in sort order
   // when there is a current one, else in list order.
   std::uint32_t WrittenSlot(std::uint32_t position) const;
+  // Returns the position of `slot` that index files point at and equal keys sort by: the one
+  // KeepWrittenPositions kept, else the slot itself.
+  std::uint32_t PositionOf(std::uint32_t slot) const;
   // Moves slot `from`'s key and handle to slot `to` during Compact, which then rebases the handles.
   void MoveSlot(std::uint32_t from, std::uint32_t to) const;
 
@@ -199,6 +203,9 @@ class ZelDb {
   std::unique_ptr<ZelDbHeader> header_;
   ZelDbTemplate dbTemplate_;
   std::vector<std::int32_t> sortOrder_;
+  // Per slot, its position in the file last written (KeepWrittenPositions); used only while
+  // it has an entry for every slot.
+  mutable std::vector<std::uint32_t> writtenPositions_;
   // Slots 0 to fileRecordCount_ - 1: the file's records, at the template's record size.
   mutable std::unique_ptr<std::byte[]> fileRecords_;
   mutable std::size_t fileRecordCount_ = 0;

@@ -76,10 +76,10 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
     target.CheckRecordSize();
     target.Merge(dex);
     target.Sort();
-    // The records in the order they are written: the file goes out in one piece, and the index
-    // step sees the same records at the same positions as reading the file back would give.
-    target.PutInSortOrder();
     target.Write(GetSimulatorDirectory() + relativePath);
+    // The index step works from the merged records: at the positions just written, they are
+    // what reading the file back would give.
+    target.KeepWrittenPositions();
     if (known != nullptr) {
       if (void (DexMerger::*rebuildIndex)(ZelDb&) = FindIndexRebuilder(known->stem); rebuildIndex != nullptr)
         (this->*rebuildIndex)(target);

@@ -36,7 +36,8 @@ struct IndexStep {
 
 // Prints the step's progress line, makes every generator before the first file, then writes
 // each index file of `database` in order. The database holds the step's database file as
-// written: its records in the file's order (ZelDb::PutInSortOrder after ZelDb::Write).
+// written: read back, or the database just written with its positions kept
+// (ZelDb::KeepWrittenPositions).
 void RebuildIndex(const IndexStep& step, ZelDb& database);
 
 // Opens the step's database into `database`, the loose file in DATABASE first, then the archives.
