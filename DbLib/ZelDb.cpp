@@ -392,14 +392,42 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
 void ZelDb::Sort() {
   Compact();
   const std::size_t count = SlotCount();
-  // Items go in from the highest position down: the stable passes below keep that order
-  // among equal keys, which is the order equal keys take.
-  std::vector<SortItem> items(count);
+  std::vector<SortItem> byPosition(count);
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = SortKeyOf(slot, scratch);
-    items[count - 1 - PositionOf(slot)] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
+    byPosition[PositionOf(slot)] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
   }
+  // Records often lie in key order already, with new ones after them: that run stays as it
+  // is, and only the records after it are sorted, then merged in.
+  std::string otherScratch;
+  const auto less = [&](const SortItem& a, const SortItem& b) { return KeyLess(a, b, scratch, otherScratch); };
+  std::size_t run = std::min<std::size_t>(count, 1);
+  while (run < count && less(byPosition[run - 1], byPosition[run])) ++run;
+  // From the highest position down: the stable sort keeps that order among equal keys, which
+  // is the order equal keys take.
+  std::vector<SortItem> rest(byPosition.rbegin(), byPosition.rend() - static_cast<std::ptrdiff_t>(run));
+  SortByKey(rest);
+  sortOrder_.resize(count);
+  std::size_t fromRest = 0;
+  std::size_t fromRun = 0;
+  for (std::int32_t& next : sortOrder_) {
+    // On equal keys the rest, at higher positions, comes first.
+    const bool takeRest = fromRun == run || (fromRest < rest.size() && !less(byPosition[fromRun], rest[fromRest]));
+    next = static_cast<std::int32_t>(takeRest ? rest[fromRest++].position : byPosition[fromRun++].position);
+  }
+}
+
+bool ZelDb::KeyLess(const SortItem& a, const SortItem& b, std::string& scratchA, std::string& scratchB) const {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  // Keys hold no NUL, so equal prefixes of keys no longer than the prefix are equal keys.
+  if (a.length <= kPrefixLength && b.length <= kPrefixLength) return false;
+  // string_view compares unsigned, as the C runtime's string comparison does.
+  return SortKeyOf(a.position, scratchA) < SortKeyOf(b.position, scratchB);
+}
+
+void ZelDb::SortByKey(std::vector<SortItem>& items) const {
+  const std::size_t count = items.size();
   SortByPrefix(items);
   // Equal prefixes of keys longer than the prefix: the bytes after it decide.
   for (std::size_t first = 0; first < count;) {
@@ -410,8 +438,6 @@ void ZelDb::Sort() {
     if (longer) SortByWholeKey(std::span(items).subspan(first, end - first));
     first = end;
   }
-  sortOrder_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) sortOrder_[i] = static_cast<std::int32_t>(items[i].position);
 }
 
 void ZelDb::SortByPrefix(std::vector<SortItem>& items) {

@@ -164,6 +164,11 @@ class ZelDb {
 
   // Returns the first slot matching `probe` on `fieldIndex` (FindRecord's rule), or RecordKeyIndex::kNone.
   std::uint32_t FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex);
+  // Tells whether a's sort key comes before b's, unsigned byte by byte; the scratch strings
+  // hold keys that must be formatted.
+  bool KeyLess(const SortItem& a, const SortItem& b, std::string& scratchA, std::string& scratchB) const;
+  // Sorts `items` by sort key, stably: by prefix, then by whole key where prefixes tie.
+  void SortByKey(std::vector<SortItem>& items) const;
   // Sorts `items` by prefix: a stable least-significant-digit radix sort, one byte a pass,
   // skipping a pass in which every item has the same byte.
   static void SortByPrefix(std::vector<SortItem>& items);

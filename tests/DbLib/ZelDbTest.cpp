@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "DbLib/ZelDb.h"
 #include "DbLib/ZelDbdHeader.h"
@@ -300,6 +302,27 @@ TEST_F(ZelDbTest, SortPutsEqualKeysAtTheHigherPositionFirstAndComparesUnsignedBy
   std::string order;
   for (std::size_t i = 0; i < 7; ++i) order += static_cast<char>(written[56 + i * kTestRecordSize + 4]);
   EXPECT_EQ(order, "zmaakk\xC8");
+}
+
+TEST_F(ZelDbTest, SortOfRecordsMostlyInKeyOrderAgreesWithAStableSort) {
+  // A run in key order, then records out of order: keys equal to the run's, keys that tie with
+  // run keys on the first eight bytes only, and keys before and after the run.
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back(FormatText("LONGKEY_%03d", i * 2));
+  for (const int i : {7, 10, 10, 0, 79, 81, 33, 2}) keys.push_back(FormatText("LONGKEY_%03d", i));
+  for (const char* key : {"A", "LONGKEY", "LONGKEY_", "Z", "A"}) keys.emplace_back(key);
+  std::vector<Bytes> records(keys.size(), RecordBytes({.key = "x"}));
+  ZelDb database;
+  OpenBytes(database, DbdBytes(records), "DATABASE\\TEST.DBD");
+  for (std::size_t i = 0; i < keys.size(); ++i) database.GetRecord(static_cast<std::int32_t>(i)).SetKey(keys[i]);
+
+  std::vector<std::int32_t> expected(keys.size());
+  std::iota(expected.begin(), expected.end(), 0);
+  std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) {
+    return keys[a] != keys[b] ? keys[a] < keys[b] : a > b;
+  });
+  database.Sort();
+  EXPECT_EQ(database.GetSortOrder(), expected);
 }
 
 TEST_F(ZelDbTest, IntegerKeysSortAsText) {
