@@ -392,29 +392,33 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
 void ZelDb::Sort() {
   Compact();
   const std::size_t count = SlotCount();
-  std::vector<SortItem> byPosition(count);
+  // Items go in from the highest position down: a stable sort keeps that order among equal
+  // keys, which is the order equal keys take.
+  std::vector<SortItem> items(count);
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = SortKeyOf(slot, scratch);
-    byPosition[PositionOf(slot)] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
+    items[count - 1 - PositionOf(slot)] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
   }
-  // Records often lie in key order already, with new ones after them: that run stays as it
-  // is, and only the records after it are sorted, then merged in.
+  // Records often lie in key order already, with new ones after them: the leading positions
+  // in strictly ascending key order (the end of `items`) stay as they are, and only the rest
+  // is sorted, then merged in.
   std::string otherScratch;
   const auto less = [&](const SortItem& a, const SortItem& b) { return KeyLess(a, b, scratch, otherScratch); };
   std::size_t run = std::min<std::size_t>(count, 1);
-  while (run < count && less(byPosition[run - 1], byPosition[run])) ++run;
-  // From the highest position down: the stable sort keeps that order among equal keys, which
-  // is the order equal keys take.
-  std::vector<SortItem> rest(byPosition.rbegin(), byPosition.rend() - static_cast<std::ptrdiff_t>(run));
+  while (run < count && less(items[count - run], items[count - 1 - run])) ++run;
+  const std::span<SortItem> rest = std::span(items).first(count - run);
+  const std::span<SortItem> ordered = std::span(items).last(run);
   SortByKey(rest);
+  std::ranges::reverse(ordered);  // from the lowest position up: in key order
   sortOrder_.resize(count);
   std::size_t fromRest = 0;
-  std::size_t fromRun = 0;
+  std::size_t fromOrdered = 0;
   for (std::int32_t& next : sortOrder_) {
     // On equal keys the rest, at higher positions, comes first.
-    const bool takeRest = fromRun == run || (fromRest < rest.size() && !less(byPosition[fromRun], rest[fromRest]));
-    next = static_cast<std::int32_t>(takeRest ? rest[fromRest++].position : byPosition[fromRun++].position);
+    const bool takeRest = fromOrdered == ordered.size() ||
+                          (fromRest < rest.size() && !less(ordered[fromOrdered], rest[fromRest]));
+    next = static_cast<std::int32_t>((takeRest ? rest[fromRest++] : ordered[fromOrdered++]).position);
   }
 }
 
@@ -426,7 +430,7 @@ bool ZelDb::KeyLess(const SortItem& a, const SortItem& b, std::string& scratchA,
   return SortKeyOf(a.position, scratchA) < SortKeyOf(b.position, scratchB);
 }
 
-void ZelDb::SortByKey(std::vector<SortItem>& items) const {
+void ZelDb::SortByKey(std::span<SortItem> items) const {
   const std::size_t count = items.size();
   SortByPrefix(items);
   // Equal prefixes of keys longer than the prefix: the bytes after it decide.
@@ -435,24 +439,27 @@ void ZelDb::SortByKey(std::vector<SortItem>& items) const {
     bool longer = items[first].length > kPrefixLength;
     while (end < count && items[end].prefix == items[first].prefix)
       longer |= items[end++].length > kPrefixLength;
-    if (longer) SortByWholeKey(std::span(items).subspan(first, end - first));
+    if (longer) SortByWholeKey(items.subspan(first, end - first));
     first = end;
   }
 }
 
-void ZelDb::SortByPrefix(std::vector<SortItem>& items) {
+void ZelDb::SortByPrefix(std::span<SortItem> items) {
   std::array<std::array<std::size_t, 256>, kPrefixLength> counts{};
   for (const SortItem& item : items)
     for (std::size_t byte = 0; byte < kPrefixLength; ++byte) ++counts[byte][(item.prefix >> (8 * byte)) & 0xFF];
   std::vector<SortItem> spare(items.size());
+  std::span<SortItem> from = items;
+  std::span<SortItem> to = spare;
   for (std::size_t byte = 0; byte < kPrefixLength; ++byte) {
     std::array<std::size_t, 256>& count = counts[byte];
     if (std::ranges::find(count, items.size()) != count.end()) continue;
     std::size_t start = 0;
     for (std::size_t& bucket : count) start += std::exchange(bucket, start);
-    for (const SortItem& item : items) spare[count[(item.prefix >> (8 * byte)) & 0xFF]++] = item;
-    items.swap(spare);
+    for (const SortItem& item : from) to[count[(item.prefix >> (8 * byte)) & 0xFF]++] = item;
+    std::swap(from, to);
   }
+  if (from.data() != items.data()) std::ranges::copy(from, items.begin());
 }
 
 void ZelDb::SortByWholeKey(std::span<SortItem> run) const {

@@ -168,10 +168,10 @@ class ZelDb {
   // hold keys that must be formatted.
   bool KeyLess(const SortItem& a, const SortItem& b, std::string& scratchA, std::string& scratchB) const;
   // Sorts `items` by sort key, stably: by prefix, then by whole key where prefixes tie.
-  void SortByKey(std::vector<SortItem>& items) const;
+  void SortByKey(std::span<SortItem> items) const;
   // Sorts `items` by prefix: a stable least-significant-digit radix sort, one byte a pass,
   // skipping a pass in which every item has the same byte.
-  static void SortByPrefix(std::vector<SortItem>& items);
+  static void SortByPrefix(std::span<SortItem> items);
   // Orders a run of items with equal prefixes by their whole sort keys, keeping the run's
   // order among equal keys.
   void SortByWholeKey(std::span<SortItem> run) const;
