@@ -166,15 +166,12 @@ int main(int argc, char** argv) {
   Phase("sort", merged, [&] { database.Sort(); });
   Phase("write WAYPOINT.DBD", merged, [&] { database.Write(FullPath("DATABASE\\WAYPOINT.DBD")); });
 
-  ZelDb written;
-  Phase("reload written DBD", merged, [&] {
-    FileImage image;
-    FindFile("DATABASE\\WAYPOINT.DBD", image, FileSource::kLooseOrArchive);
-    written.Open(image);
-  });
+  // The index step works from the merged records, at their written positions, as the tool's.
+  Phase("keep written positions", merged, [&] { database.KeepWrittenPositions(); });
   Phase("index WAYPOINT.DBI (lat/lon)", merged,
-        [&] { written.CreateIndex("WAYPOINT.DBI", IndexGenLatLon(written, "wlat", "wlon")); });
-  Phase("index WPTNAME.DBI (name)", merged, [&] { written.CreateIndex("WPTNAME.DBI", IndexGenField(written, "wnam")); });
+        [&] { database.CreateIndex("WAYPOINT.DBI", IndexGenLatLon(database, "wlat", "wlon")); });
+  Phase("index WPTNAME.DBI (name)", merged,
+        [&] { database.CreateIndex("WPTNAME.DBI", IndexGenField(database, "wnam")); });
 
   std::printf("%d progress lines; %zu records after the merge\n", printed, merged);
   std::filesystem::remove_all(root);
