@@ -77,12 +77,13 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
     target.Merge(dex);
     target.Sort();
     target.Write(GetSimulatorDirectory() + relativePath);
-    // The index step works from the merged records: at the positions just written, they are
-    // what reading the file back would give.
-    target.KeepWrittenPositions();
     if (known != nullptr) {
-      if (void (DexMerger::*rebuildIndex)(ZelDb&) = FindIndexRebuilder(known->stem); rebuildIndex != nullptr)
+      if (void (DexMerger::*rebuildIndex)(ZelDb&) = FindIndexRebuilder(known->stem); rebuildIndex != nullptr) {
+        // The index step works from the merged records: at the positions just written, they
+        // are what reading the file back would give.
+        target.KeepWrittenPositions();
         (this->*rebuildIndex)(target);
+      }
     }
   }  // the merged records go before the archive is packed
   if (known != nullptr)
