@@ -127,7 +127,7 @@ void RecordKeyIndex::Remove(std::uint32_t slot) {
 }
 
 void RecordKeyIndex::Rehash(std::size_t bucketCount) {
-  std::vector<Bucket> old = std::exchange(buckets_, std::vector<Bucket>(bucketCount));
+  platform::PageVector<Bucket> old = std::exchange(buckets_, platform::PageVector<Bucket>(bucketCount));
   occupied_ = 0;
   live_ = 0;
   const std::size_t mask = bucketCount - 1;

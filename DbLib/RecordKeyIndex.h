@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Pages.h"
+
 // Finds a database's records by their key field (field 0) in constant time, answering as a
 // scan in list order would. Records are named by their slot in the database; the index reads
 // their bytes through `bytesOf`, which must stay callable as long as the index.
@@ -65,8 +67,8 @@ class RecordKeyIndex {
   std::size_t width_;
   bool text_;
   BytesOf bytesOf_;
-  std::vector<Bucket> buckets_;      // a power of two in size
+  platform::PageVector<Bucket> buckets_;      // a power of two in size
   std::size_t occupied_ = 0;         // buckets not kEmpty, deleted ones included
   std::size_t live_ = 0;             // buckets holding a key
-  std::vector<std::uint32_t> next_;  // per slot: the next slot with its key, or kNone
+  platform::PageVector<std::uint32_t> next_;  // per slot: the next slot with its key, or kNone
 };

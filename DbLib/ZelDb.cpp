@@ -86,7 +86,7 @@ ZelDb::~ZelDb() { Reset(); }
 void ZelDb::Reset() {
   keyIndex_.reset();
   handles_.clear();
-  fileRecords_.reset();
+  fileRecords_ = {};
   fileRecordCount_ = 0;
   appended_.clear();
   appendedBlocks_.clear();
@@ -153,13 +153,13 @@ void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
   const auto held = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
   const auto stored = static_cast<std::size_t>(recordSize);
   fileRecordCount_ = static_cast<std::size_t>(count);
-  fileRecords_ = std::make_unique_for_overwrite<std::byte[]>(fileRecordCount_ * held);
+  fileRecords_.resize(fileRecordCount_ * held);
   const std::byte* source = bytes.data() + headerSize;
   if (held == stored) {
-    std::copy_n(source, fileRecordCount_ * held, fileRecords_.get());
+    std::copy_n(source, fileRecordCount_ * held, fileRecords_.data());
   } else {
     for (std::size_t i = 0; i < fileRecordCount_; ++i) {
-      std::byte* target = fileRecords_.get() + i * held;
+      std::byte* target = fileRecords_.data() + i * held;
       const std::size_t copied = std::min(held, stored);
       std::copy_n(source + i * stored, copied, target);
       std::fill(target + copied, target + held, std::byte{0});
@@ -170,7 +170,7 @@ void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
 std::span<std::byte> ZelDb::SlotBytes(std::uint32_t slot) const {
   if (slot < fileRecordCount_) {
     const auto size = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
-    return {fileRecords_.get() + slot * size, size};
+    return {fileRecords_.data() + slot * size, size};
   }
   const AppendedRecord& record = appended_[slot - fileRecordCount_];
   return {record.bytes, record.size};
@@ -297,7 +297,7 @@ void ZelDb::Compact() const {
   std::uint32_t kept = 0;
   for (std::uint32_t slot = 0; slot < fileRecordCount_; ++slot) {
     if (IsRemoved(slot)) continue;
-    if (kept != slot) std::copy_n(fileRecords_.get() + slot * size, size, fileRecords_.get() + kept * size);
+    if (kept != slot) std::copy_n(fileRecords_.data() + slot * size, size, fileRecords_.data() + kept * size);
     MoveSlot(slot, kept++);
   }
   const std::size_t keptFileRecords = kept;
@@ -394,7 +394,7 @@ void ZelDb::Sort() {
   const std::size_t count = SlotCount();
   // Items go in from the highest position down: a stable sort keeps that order among equal
   // keys, which is the order equal keys take.
-  std::vector<SortItem> items(count);
+  platform::PageVector<SortItem> items(count);
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = SortKeyOf(slot, scratch);
@@ -448,7 +448,7 @@ void ZelDb::SortByPrefix(std::span<SortItem> items) {
   std::array<std::array<std::size_t, 256>, kPrefixLength> counts{};
   for (const SortItem& item : items)
     for (std::size_t byte = 0; byte < kPrefixLength; ++byte) ++counts[byte][(item.prefix >> (8 * byte)) & 0xFF];
-  std::vector<SortItem> spare(items.size());
+  platform::PageVector<SortItem> spare(items.size());
   std::span<SortItem> from = items;
   std::span<SortItem> to = spare;
   for (std::size_t byte = 0; byte < kPrefixLength; ++byte) {
@@ -513,7 +513,7 @@ std::optional<std::span<const std::byte>> ZelDb::RecordsInWrittenOrder() const {
   // Records without bytes cannot be written; the record-wise path says so.
   if (!appended_.empty() || sortOrder_.size() == SlotCount() || (size == 0 && fileRecordCount_ > 0))
     return std::nullopt;
-  return std::span<const std::byte>(fileRecords_.get(), fileRecordCount_ * size);
+  return std::span<const std::byte>(fileRecords_.data(), fileRecordCount_ * size);
 }
 
 std::vector<std::byte> ZelDb::MakeFile() {
@@ -562,7 +562,7 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
                         const std::optional<std::string>& filterField, std::int32_t filterMask) {
   const std::string path = GetSimulatorDirectory() + "DATABASE\\" + fileName;
   MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
-  const std::vector<std::byte> file =
+  const platform::PageVector<std::byte> file =
       MakeIndexFile(generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()));
   OutputFile output(os_);
   if (const platform::Status status = output.Create(path); status != platform::kOk)
@@ -572,7 +572,7 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
   output.Commit();
 }
 
-std::vector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
+platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
                                             std::int32_t filterMask, std::int32_t timeStamp) {
   if (dynamic_cast<const ZelDbdHeader*>(header_.get()) == nullptr) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
   Compact();
@@ -606,7 +606,7 @@ std::vector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std
   // Entries first, behind room for the header, which states their count. Room for an entry
   // per record, zero-filled (a short key's padding), cut to the entries made.
   const std::size_t entrySize = width + DbiFormat::kRecordOffsetSize;
-  std::vector<std::byte> file(DbiFormat::kHeaderSize + sortOrder_.size() * entrySize);
+  platform::PageVector<std::byte> file(DbiFormat::kHeaderSize + sortOrder_.size() * entrySize);
   std::uint32_t entryCount = 0;
   std::string scratch;
   for (const std::int32_t sorted : sortOrder_) {

@@ -15,6 +15,7 @@
 #include "DbLib/ZelDbRecord.h"
 #include "DbLib/ZelDbTemplate.h"
 #include "PodLib/FileImage.h"
+#include "platform/Pages.h"
 #include "platform/Platform.h"
 
 class IndexGen;
@@ -107,7 +108,7 @@ class ZelDb {
                    const std::optional<std::string>& filterField = std::nullopt, std::int32_t filterMask = 0);
   // Returns the bytes CreateIndex writes, the header stamped with `timeStamp`, writing nothing.
   // Raises as CreateIndex does before it writes.
-  std::vector<std::byte> MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
+  platform::PageVector<std::byte> MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
                                        std::int32_t filterMask, std::int32_t timeStamp);
 
   // Null before Open.
@@ -210,9 +211,9 @@ class ZelDb {
   std::vector<std::int32_t> sortOrder_;
   // Per slot, its position in the file last written (KeepWrittenPositions); used only while
   // it has an entry for every slot.
-  mutable std::vector<std::uint32_t> writtenPositions_;
+  mutable platform::PageVector<std::uint32_t> writtenPositions_;
   // Slots 0 to fileRecordCount_ - 1: the file's records, at the template's record size.
-  mutable std::unique_ptr<std::byte[]> fileRecords_;
+  mutable platform::PageVector<std::byte> fileRecords_;
   mutable std::size_t fileRecordCount_ = 0;
   // The later slots, in order; their bytes lie in appendedBlocks_, which only grows.
   mutable std::vector<AppendedRecord> appended_;
@@ -222,8 +223,8 @@ class ZelDb {
   mutable std::vector<bool> removed_;
   mutable std::size_t removedCount_ = 0;
   mutable std::vector<std::unique_ptr<ZelDbRecord>> handles_;
-  mutable std::vector<KeySpan> keySpans_;
-  std::string keyText_;
+  mutable platform::PageVector<KeySpan> keySpans_;
+  std::basic_string<char, std::char_traits<char>, platform::PageAllocator<char>> keyText_;
   // Over field 0 of the slots; built on first use. Slots whose record is too short for
   // field 0 are left out: no probe can match them.
   mutable std::optional<RecordKeyIndex> keyIndex_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Pages.h"
 #include "platform/Platform.h"
 
 class ZelDb;
@@ -46,7 +47,7 @@ void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform
 // One index file as the step would write it.
 struct IndexFileImage {
   std::string fileName;  // in DATABASE, e.g. "AIRPORT.DBI"
-  std::vector<std::byte> bytes;
+  platform::PageVector<std::byte> bytes;
 };
 // Returns every index file of `step` for `database` as RebuildIndex would write it now, the
 // headers stamped with `timeStamp`; writes nothing. Raises what RebuildIndex raises before it writes.
