@@ -35,9 +35,17 @@ double CoordinateOf(const ZelDbRecord& record, const TemplateField& coordinate, 
   return LoadLeDouble(record.Data().data() + field.offset);
 }
 
-// Writes 0 <= value <= 999 as three digits, with leading zeros.
-void PutThreeDigits(char* at, int value) {
-  for (int digit = 2; digit >= 0; --digit, value /= 10) at[digit] = static_cast<char>('0' + value % 10);
+// Writes 0 <= value < 10^count as `count` digits, with leading zeros; returns the end.
+char* PutDigits(char* at, int value, int count) {
+  for (int digit = count - 1; digit >= 0; --digit, value /= 10) at[digit] = static_cast<char>('0' + value % 10);
+  return at + count;
+}
+
+// Writes -999 <= value <= 999 as "%03i" does: three characters at least, a sign among them.
+char* PutPadded(char* at, int value) {
+  if (value >= 0) return PutDigits(at, value, 3);
+  *at++ = '-';
+  return PutDigits(at, -value, -value < 100 ? 2 : 3);
 }
 
 }  // namespace
@@ -70,12 +78,12 @@ std::string IndexGenLatLon::CellKey(double latitudeSeconds, double longitudeSeco
   const auto above = std::upper_bound(edges.begin() + 1, edges.end() - 1, radians);
   const auto band = static_cast<int>(above - edges.begin());
   const int row = latitude > 0 ? 127 + band : 128 - band;
-  if (column >= 0 && column <= 999) {
-    // Every row is three digits, and so is nearly every column: no formatting call needed.
-    std::string key(6, '0');
-    PutThreeDigits(&key[0], column);
-    PutThreeDigits(&key[3], row);
-    return key;
+  if (column >= -999 && column <= 999) {
+    // Every row is three digits, and every column of a longitude within some 1400 degrees a
+    // sign and three digits at most: no formatting call needed.
+    char key[7];
+    char* const end = PutDigits(PutPadded(key, column), row, 3);
+    return {key, end};
   }
   char key[24];  // "-2147483648" and a row fit many times over
   const int length = std::snprintf(key, sizeof key, "%03i%03i", column, row);

@@ -93,8 +93,7 @@ void ZelDb::Reset() {
   appendedBlockFree_ = 0;
   removed_.clear();
   removedCount_ = 0;
-  keySpans_.clear();
-  keyText_.clear();
+  keys_.Clear();
   header_.reset();
   sortOrder_.clear();
   writtenPositions_.clear();
@@ -184,35 +183,17 @@ ZelDbRecord& ZelDb::Handle(std::uint32_t slot) const {
   if (handles_.size() < SlotCount()) handles_.resize(SlotCount());
   std::unique_ptr<ZelDbRecord>& handle = handles_[slot];
   if (handle == nullptr)
-    handle.reset(new ZelDbRecord(const_cast<ZelDb&>(*this), slot, SlotBytes(slot), SlotTemplate(slot)));
+    handle.reset(new ZelDbRecord(const_cast<ZelDb&>(*this), slot, SlotBytes(slot), SlotTemplate(slot), keys_));
   return *handle;
 }
 
-ZelDbRecord ZelDb::View(std::uint32_t slot) const {
+ZelDbRecord ZelDb::View(std::uint32_t slot, IndexKeys& keys) const {
   // A handle changes the database only through its key and bytes, which the caller owns.
-  return ZelDbRecord(const_cast<ZelDb&>(*this), slot, SlotBytes(slot), SlotTemplate(slot));
+  return ZelDbRecord(const_cast<ZelDb&>(*this), slot, SlotBytes(slot), SlotTemplate(slot), keys);
 }
 
-std::string_view ZelDb::KeyOf(std::uint32_t slot) const {
-  if (slot >= keySpans_.size()) return {};
-  const KeySpan span = keySpans_[slot];
-  return std::string_view(keyText_).substr(span.offset, span.length);
-}
-
-void ZelDb::SetKeyOf(std::uint32_t slot, std::string_view key) {
-  if (keySpans_.size() < SlotCount()) keySpans_.resize(SlotCount());
-  if (keyText_.size() + key.size() > std::numeric_limits<std::uint32_t>::max())
-    RAISE(errors::kInvalidFile, "Invalid file");
-  keySpans_[slot] = {static_cast<std::uint32_t>(keyText_.size()), static_cast<std::uint32_t>(key.size()),
-                     static_cast<std::uint32_t>(CText(key).size())};
-  keyText_ += key;
-}
-
-std::string_view ZelDb::SortKeyOf(std::uint32_t slot, std::string& scratch) const {
-  if (slot < keySpans_.size() && keySpans_[slot].length > 0) {
-    const KeySpan span = keySpans_[slot];
-    return std::string_view(keyText_).substr(span.offset, span.textLength);
-  }
+std::string_view ZelDb::SortKeyOf(const IndexKeys& keys, std::uint32_t slot, std::string& scratch) const {
+  if (!keys.KeyOf(slot).empty()) return keys.TextOf(slot);
   const std::span<const std::byte> bytes = SlotBytes(slot);
   const ZelDbTemplate& layout = SlotTemplate(slot);
   if (!bytes.empty() && layout.GetFieldCount() > 0) {
@@ -311,7 +292,7 @@ void ZelDb::Compact() const {
   fileRecordCount_ = keptFileRecords;
   appended_.resize(keptAppended);
   if (handles_.size() > kept) handles_.resize(kept);
-  if (keySpans_.size() > kept) keySpans_.resize(kept);
+  keys_.Truncate(kept);
   for (std::uint32_t slot = 0; slot < handles_.size(); ++slot) {
     if (ZelDbRecord* handle = handles_[slot].get()) {
       handle->slot_ = slot;
@@ -326,7 +307,7 @@ void ZelDb::Compact() const {
 
 void ZelDb::MoveSlot(std::uint32_t from, std::uint32_t to) const {
   if (from == to) return;
-  if (from < keySpans_.size()) keySpans_[to] = keySpans_[from];
+  keys_.Move(from, to);
   if (from < handles_.size()) handles_[to] = std::move(handles_[from]);
 }
 
@@ -391,46 +372,56 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
 
 void ZelDb::Sort() {
   Compact();
+  const platform::PageVector<SortItem> sorted = SortedItems(keys_);
+  sortOrder_.resize(sorted.size());
+  std::ranges::transform(sorted, sortOrder_.begin(),
+                         [](const SortItem& item) { return static_cast<std::int32_t>(item.slot); });
+}
+
+platform::PageVector<ZelDb::SortItem> ZelDb::SortedItems(const IndexKeys& keys) const {
   const std::size_t count = SlotCount();
   // Items go in from the highest position down: a stable sort keeps that order among equal
   // keys, which is the order equal keys take.
   platform::PageVector<SortItem> items(count);
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
-    const std::string_view key = SortKeyOf(slot, scratch);
+    const std::string_view key = SortKeyOf(keys, slot, scratch);
     items[count - 1 - PositionOf(slot)] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
   }
   // Records often lie in key order already, with new ones after them: the leading positions
   // in strictly ascending key order (the end of `items`) stay as they are, and only the rest
   // is sorted, then merged in.
   std::string otherScratch;
-  const auto less = [&](const SortItem& a, const SortItem& b) { return KeyLess(a, b, scratch, otherScratch); };
+  const auto less = [&](const SortItem& a, const SortItem& b) { return KeyLess(keys, a, b, scratch, otherScratch); };
   std::size_t run = std::min<std::size_t>(count, 1);
   while (run < count && less(items[count - run], items[count - 1 - run])) ++run;
   const std::span<SortItem> rest = std::span(items).first(count - run);
   const std::span<SortItem> ordered = std::span(items).last(run);
-  SortByKey(rest);
+  SortByKey(keys, rest);
   std::ranges::reverse(ordered);  // from the lowest position up: in key order
-  sortOrder_.resize(count);
+  if (run == count) return items;
+  platform::PageVector<SortItem> sorted(count);
   std::size_t fromRest = 0;
   std::size_t fromOrdered = 0;
-  for (std::int32_t& next : sortOrder_) {
+  for (SortItem& next : sorted) {
     // On equal keys the rest, at higher positions, comes first.
     const bool takeRest = fromOrdered == ordered.size() ||
                           (fromRest < rest.size() && !less(ordered[fromOrdered], rest[fromRest]));
-    next = static_cast<std::int32_t>((takeRest ? rest[fromRest++] : ordered[fromOrdered++]).position);
+    next = takeRest ? rest[fromRest++] : ordered[fromOrdered++];
   }
+  return sorted;
 }
 
-bool ZelDb::KeyLess(const SortItem& a, const SortItem& b, std::string& scratchA, std::string& scratchB) const {
+bool ZelDb::KeyLess(const IndexKeys& keys, const SortItem& a, const SortItem& b, std::string& scratchA,
+                    std::string& scratchB) const {
   if (a.prefix != b.prefix) return a.prefix < b.prefix;
   // Keys hold no NUL, so equal prefixes of keys no longer than the prefix are equal keys.
   if (a.length <= kPrefixLength && b.length <= kPrefixLength) return false;
   // string_view compares unsigned, as the C runtime's string comparison does.
-  return SortKeyOf(a.position, scratchA) < SortKeyOf(b.position, scratchB);
+  return SortKeyOf(keys, a.slot, scratchA) < SortKeyOf(keys, b.slot, scratchB);
 }
 
-void ZelDb::SortByKey(std::span<SortItem> items) const {
+void ZelDb::SortByKey(const IndexKeys& keys, std::span<SortItem> items) const {
   const std::size_t count = items.size();
   SortByPrefix(items);
   // Equal prefixes of keys longer than the prefix: the bytes after it decide.
@@ -439,7 +430,7 @@ void ZelDb::SortByKey(std::span<SortItem> items) const {
     bool longer = items[first].length > kPrefixLength;
     while (end < count && items[end].prefix == items[first].prefix)
       longer |= items[end++].length > kPrefixLength;
-    if (longer) SortByWholeKey(items.subspan(first, end - first));
+    if (longer) SortByWholeKey(keys, items.subspan(first, end - first));
     first = end;
   }
 }
@@ -462,12 +453,12 @@ void ZelDb::SortByPrefix(std::span<SortItem> items) {
   if (from.data() != items.data()) std::ranges::copy(from, items.begin());
 }
 
-void ZelDb::SortByWholeKey(std::span<SortItem> run) const {
+void ZelDb::SortByWholeKey(const IndexKeys& keys, std::span<SortItem> run) const {
   // Each key read once; formatted ones need a home that does not move.
   std::deque<std::string> formatted;
   std::vector<std::pair<std::string_view, SortItem>> keyed;
   keyed.reserve(run.size());
-  for (const SortItem& item : run) keyed.emplace_back(SortKeyOf(item.position, formatted.emplace_back()), item);
+  for (const SortItem& item : run) keyed.emplace_back(SortKeyOf(keys, item.slot, formatted.emplace_back()), item);
   // string_view compares unsigned, as the C runtime's string comparison does.
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < run.size(); ++i) run[i] = keyed[i].second;
@@ -562,8 +553,8 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
                         const std::optional<std::string>& filterField, std::int32_t filterMask) {
   const std::string path = GetSimulatorDirectory() + "DATABASE\\" + fileName;
   MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
-  const platform::PageVector<std::byte> file =
-      MakeIndexFile(generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()));
+  const platform::PageVector<std::byte> file = IndexFileOf(generator, filterField, filterMask,
+                                                           static_cast<std::int32_t>(os_.NowUtc()), keys_, sortOrder_);
   OutputFile output(os_);
   if (const platform::Status status = output.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
@@ -572,18 +563,27 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
   output.Commit();
 }
 
-platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
-                                            std::int32_t filterMask, std::int32_t timeStamp) {
+platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator,
+                                                     const std::optional<std::string>& filterField,
+                                                     std::int32_t filterMask, std::int32_t timeStamp) const {
+  IndexKeys keys;
+  std::vector<std::int32_t> order;
+  return IndexFileOf(generator, filterField, filterMask, timeStamp, keys, order);
+}
+
+platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
+                                                   const std::optional<std::string>& filterField,
+                                                   std::int32_t filterMask, std::int32_t timeStamp, IndexKeys& keys,
+                                                   std::vector<std::int32_t>& order) const {
   if (dynamic_cast<const ZelDbdHeader*>(header_.get()) == nullptr) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
   Compact();
   // Every key afresh, into an emptied key table.
-  keyText_.clear();
-  keySpans_.assign(SlotCount(), {});
+  keys.Clear(SlotCount());
   for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
-    ZelDbRecord record = View(slot);
+    ZelDbRecord record = View(slot, keys);
     generator.MakeKey(record);
   }
-  Sort();
+  const platform::PageVector<SortItem> sorted = SortedItems(keys);
 
   const ZelDbTemplateEntry* filter = filterField ? &dbTemplate_.GetField(*filterField) : nullptr;
   // A text flag is one byte, which a field of width 0 at the record's end does not hold.
@@ -606,16 +606,25 @@ platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator, 
   // Entries first, behind room for the header, which states their count. Room for an entry
   // per record, zero-filled (a short key's padding), cut to the entries made.
   const std::size_t entrySize = width + DbiFormat::kRecordOffsetSize;
-  platform::PageVector<std::byte> file(DbiFormat::kHeaderSize + sortOrder_.size() * entrySize);
+  platform::PageVector<std::byte> file(DbiFormat::kHeaderSize + sorted.size() * entrySize);
+  order.resize(sorted.size());
   std::uint32_t entryCount = 0;
   std::string scratch;
-  for (const std::int32_t sorted : sortOrder_) {
-    const auto slot = static_cast<std::uint32_t>(sorted);
-    if (excluded(SlotBytes(slot))) continue;
-    const std::string_view key = SortKeyOf(slot, scratch);
-    if (key.empty()) continue;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const SortItem& item = sorted[i];
+    const std::uint32_t slot = item.slot;
+    order[i] = static_cast<std::int32_t>(slot);
+    if (excluded(SlotBytes(slot)) || item.length == 0) continue;
     std::byte* entry = file.data() + DbiFormat::kHeaderSize + entryCount * entrySize;
-    std::memcpy(entry, key.data(), std::min(key.size(), width));
+    if (item.length <= kPrefixLength) {
+      // The prefix is the whole key, zero-padded as the entry is: the key text need not be read
+      // again, from wherever it lies.
+      for (std::size_t j = 0; j < std::min(kPrefixLength, width); ++j)
+        entry[j] = static_cast<std::byte>(item.prefix >> (8 * (kPrefixLength - 1 - j)));
+    } else {
+      const std::string_view key = SortKeyOf(keys, slot, scratch);
+      std::memcpy(entry, key.data(), std::min(key.size(), width));
+    }
     const std::uint64_t recordOffset = ZelDbdHeader::kSize + std::uint64_t{PositionOf(slot)} * recordSize;
     StoreLe32(entry + width, static_cast<std::uint32_t>(recordOffset));
     ++entryCount;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DbLib/IndexKeys.h"
 #include "DbLib/RecordKeyIndex.h"
 #include "DbLib/ZelDbHeader.h"
 #include "DbLib/ZelDbRecord.h"
@@ -32,7 +33,7 @@ using MergeObserver = std::function<void(MergeChange change, const ZelDbRecord& 
 //
 // Records are stored by slot, without a heap block of their own: the file's records back to
 // back in one buffer (copied once by Open), then appended records in a second, block-wise
-// buffer whose bytes never move. Index keys live in one key table, the texts back to back.
+// buffer whose bytes never move. Index keys live in one key table (IndexKeys).
 // List order is slot order; a removal leaves a gap that the next access by position closes.
 // GetRecord and FindRecord hand out handles (ZelDbRecord) made on first asking, valid until
 // their record is removed or the database is reset. Records appended by AddOrReplace are
@@ -102,14 +103,16 @@ class ZelDb {
   std::int32_t CheckRecordSize() const;
   // Writes the index file DATABASE\<fileName> under the simulator directory: each record's
   // key from `generator`, in sort order, without records whose sort key is empty or that
-  // `filterField` ANDed with `filterMask` excludes. Raises 0x20006 for a DEX, the generator's
-  // and template's errors, and Write's errors for the file.
+  // `filterField` ANDed with `filterMask` excludes. The records keep their keys and the
+  // database that sort order. Raises 0x20006 for a DEX, the generator's and template's
+  // errors, and Write's errors for the file.
   void CreateIndex(const std::string& fileName, const IndexGen& generator,
                    const std::optional<std::string>& filterField = std::nullopt, std::int32_t filterMask = 0);
-  // Returns the bytes CreateIndex writes, the header stamped with `timeStamp`, writing nothing.
-  // Raises as CreateIndex does before it writes.
+  // Returns the bytes CreateIndex writes, the header stamped with `timeStamp`, writing nothing
+  // and leaving the database's keys and sort order as they were. Raises as CreateIndex does
+  // before it writes.
   platform::PageVector<std::byte> MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
-                                       std::int32_t filterMask, std::int32_t timeStamp);
+                                                std::int32_t filterMask, std::int32_t timeStamp) const;
 
   // Null before Open.
   const ZelDbHeader* GetHeader() const { return header_.get(); }
@@ -123,13 +126,11 @@ class ZelDb {
   static constexpr std::size_t kPrefixLength = 8;
 
  private:
-  friend class ZelDbRecord;  // a handle's key lives in its database's key table
-
   // One record in Sort: the first kPrefixLength bytes of its sort key (big-endian, zero-padded),
-  // its position, and its key's length.
+  // its slot, and its key's length.
   struct SortItem {
     std::uint64_t prefix;
-    std::uint32_t position;
+    std::uint32_t slot;
     std::uint32_t length;
   };
 
@@ -139,43 +140,39 @@ class ZelDb {
     std::size_t size;
     const ZelDbTemplate* dbTemplate;
   };
-  // One key's text in keyText_, and how much of it comes before its first NUL (all of it when
-  // none): the part that sorts.
-  struct KeySpan {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    std::uint32_t textLength = 0;
-  };
-
   std::size_t SlotCount() const { return fileRecordCount_ + appended_.size(); }
   std::span<std::byte> SlotBytes(std::uint32_t slot) const;
   const ZelDbTemplate& SlotTemplate(std::uint32_t slot) const;
   bool IsRemoved(std::uint32_t slot) const { return slot < removed_.size() && removed_[slot]; }
   // Returns the handle of `slot`, made on first asking.
   ZelDbRecord& Handle(std::uint32_t slot) const;
-  // Returns a handle on `slot` that lives only as long as the caller keeps it.
-  ZelDbRecord View(std::uint32_t slot) const;
-  // Returns slot's index key, empty when none was stored.
-  std::string_view KeyOf(std::uint32_t slot) const;
-  // Stores slot's index key. Raises 0x2000b when the key texts would pass 4 GiB.
-  void SetKeyOf(std::uint32_t slot, std::string_view key);
-  // Returns slot's sort key up to its first NUL: the index key, else the text of field 0,
+  // Returns a handle on `slot` that lives only as long as the caller keeps it; its key goes to `keys`.
+  ZelDbRecord View(std::uint32_t slot, IndexKeys& keys) const;
+  ZelDbRecord View(std::uint32_t slot) const { return View(slot, keys_); }
+  // Returns slot's sort key up to its first NUL: its key in `keys`, else the text of field 0,
   // formatted into `scratch` when it is not the record's own bytes.
-  std::string_view SortKeyOf(std::uint32_t slot, std::string& scratch) const;
+  std::string_view SortKeyOf(const IndexKeys& keys, std::uint32_t slot, std::string& scratch) const;
 
   // Returns the first slot matching `probe` on `fieldIndex` (FindRecord's rule), or RecordKeyIndex::kNone.
   std::uint32_t FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex);
+  // Returns an item for every record, in Sort's order by the sort keys of `keys`.
+  platform::PageVector<SortItem> SortedItems(const IndexKeys& keys) const;
   // Tells whether a's sort key comes before b's, unsigned byte by byte; the scratch strings
   // hold keys that must be formatted.
-  bool KeyLess(const SortItem& a, const SortItem& b, std::string& scratchA, std::string& scratchB) const;
+  bool KeyLess(const IndexKeys& keys, const SortItem& a, const SortItem& b, std::string& scratchA,
+               std::string& scratchB) const;
   // Sorts `items` by sort key, stably: by prefix, then by whole key where prefixes tie.
-  void SortByKey(std::span<SortItem> items) const;
+  void SortByKey(const IndexKeys& keys, std::span<SortItem> items) const;
   // Sorts `items` by prefix: a stable least-significant-digit radix sort, one byte a pass,
   // skipping a pass in which every item has the same byte.
   static void SortByPrefix(std::span<SortItem> items);
   // Orders a run of items with equal prefixes by their whole sort keys, keeping the run's
   // order among equal keys.
-  void SortByWholeKey(std::span<SortItem> run) const;
+  void SortByWholeKey(const IndexKeys& keys, std::span<SortItem> run) const;
+  // MakeIndexFile with the keys made into `keys` and the order they give into `order`.
+  platform::PageVector<std::byte> IndexFileOf(const IndexGen& generator, const std::optional<std::string>& filterField,
+                                              std::int32_t filterMask, std::int32_t timeStamp, IndexKeys& keys,
+                                              std::vector<std::int32_t>& order) const;
 
   // Returns the slot of the first record matching `probe` on field 0, or RecordKeyIndex::kNone.
   std::uint32_t FindSlot(const ZelDbRecord& probe);
@@ -223,8 +220,7 @@ class ZelDb {
   mutable std::vector<bool> removed_;
   mutable std::size_t removedCount_ = 0;
   mutable std::vector<std::unique_ptr<ZelDbRecord>> handles_;
-  mutable platform::PageVector<KeySpan> keySpans_;
-  std::basic_string<char, std::char_traits<char>, platform::PageAllocator<char>> keyText_;
+  mutable IndexKeys keys_;
   // Over field 0 of the slots; built on first use. Slots whose record is too short for
   // field 0 are left out: no probe can match them.
   mutable std::optional<RecordKeyIndex> keyIndex_;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "DbLib/IndexKeys.h"
 #include "DbLib/ZelDb.h"
 #include "PodLib/ByteOrder.h"
 #include "common/Raise.h"
@@ -45,11 +46,12 @@ ZelDbRecord::ZelDbRecord(const ZelDbRecord& other)
 }
 
 ZelDbRecord::ZelDbRecord(ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
-                         const ZelDbTemplate& dbTemplate)
+                         const ZelDbTemplate& dbTemplate, IndexKeys& keys)
     : data_(bytes.empty() ? nullptr : bytes.data()),
       size_(bytes.size()),
       dbTemplate_(&dbTemplate),
       database_(&database),
+      keys_(&keys),
       slot_(slot) {}
 
 std::string ZelDbRecord::GetFieldText(std::int32_t index) const {
@@ -113,15 +115,15 @@ std::size_t ZelDbRecord::AppendTo(std::vector<std::byte>& output) const {
 }
 
 void ZelDbRecord::SetKey(std::string key) {
-  if (database_ != nullptr) {
-    database_->SetKeyOf(slot_, key);
+  if (keys_ != nullptr) {
+    keys_->Set(slot_, key);
   } else {
     indexKey_ = std::move(key);
   }
 }
 
 std::string_view ZelDbRecord::GetKey() const {
-  return database_ != nullptr ? database_->KeyOf(slot_) : std::string_view(indexKey_);
+  return keys_ != nullptr ? keys_->KeyOf(slot_) : std::string_view(indexKey_);
 }
 
 std::string ZelDbRecord::GetSortKey() const {
