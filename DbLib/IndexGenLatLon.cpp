@@ -35,9 +35,35 @@ double CoordinateOf(const ZelDbRecord& record, const TemplateField& coordinate, 
   return LoadLeDouble(record.Data().data() + field.offset);
 }
 
+// The band of an angle in radians (not negative): the first of edges 1 to 126 above it, 127
+// beyond them all, as is an angle that is not a number. The angle's slice of [0, edge 126),
+// slices being narrower than any band, gives the band at the slice's start; a step against the
+// edges themselves then makes it exact, whatever rounding put the angle in its slice.
+int BandOf(double radians) {
+  const std::array<double, IndexGenLatLon::kBandCount>& edges = IndexGenLatLon::bandTable();
+  constexpr int kLastEdge = IndexGenLatLon::kBandCount - 2;
+  if (!(radians < edges[kLastEdge])) return kLastEdge + 1;
+  constexpr int kSlices = 1024;
+  static const double slicesPerRadian = kSlices / edges[kLastEdge];
+  static const std::array<std::uint8_t, kSlices> firstBands = [&edges] {
+    std::array<std::uint8_t, kSlices> bands{};
+    for (int slice = 0; slice < kSlices; ++slice) {
+      const auto above =
+          std::upper_bound(edges.begin() + 1, edges.begin() + kLastEdge + 1, slice / slicesPerRadian);
+      bands[slice] = static_cast<std::uint8_t>(above - edges.begin());
+    }
+    return bands;
+  }();
+  int band = firstBands[std::min(static_cast<int>(radians * slicesPerRadian), kSlices - 1)];
+  while (band < kLastEdge && !(radians < edges[band])) ++band;
+  while (band > 1 && radians < edges[band - 1]) --band;
+  return band;
+}
+
 // Writes 0 <= value < 10^count as `count` digits, with leading zeros; returns the end.
 char* PutDigits(char* at, int value, int count) {
-  for (int digit = count - 1; digit >= 0; --digit, value /= 10) at[digit] = static_cast<char>('0' + value % 10);
+  for (int digit = count - 1; digit >= 0; --digit, value /= 10)
+    at[digit] = static_cast<char>('0' + value % 10);
   return at + count;
 }
 
@@ -69,14 +95,10 @@ void IndexGenLatLon::MakeKey(ZelDbRecord& record) const {
 }
 
 std::string IndexGenLatLon::CellKey(double latitudeSeconds, double longitudeSeconds) {
-  const std::array<double, kBandCount>& edges = bandTable();
   const double latitude = latitudeSeconds * kDegreesPerSecond;
   const std::int32_t column = TruncateToInt32(longitudeSeconds * kDegreesPerSecond * kColumnsPerDegree);
   const double radians = std::fabs(latitude) * Pi() * kPerHalfTurn;
-  // The first edge above the angle, among edges 1 to 126; band 127 lies beyond them all (as
-  // does an angle that is not a number).
-  const auto above = std::upper_bound(edges.begin() + 1, edges.end() - 1, radians);
-  const auto band = static_cast<int>(above - edges.begin());
+  const int band = BandOf(radians);
   const int row = latitude > 0 ? 127 + band : 128 - band;
   if (column >= -999 && column <= 999) {
     // Every row is three digits, and every column of a longitude within some 1400 degrees a

@@ -183,7 +183,8 @@ ZelDbRecord& ZelDb::Handle(std::uint32_t slot) const {
   if (handles_.size() < SlotCount()) handles_.resize(SlotCount());
   std::unique_ptr<ZelDbRecord>& handle = handles_[slot];
   if (handle == nullptr)
-    handle.reset(new ZelDbRecord(const_cast<ZelDb&>(*this), slot, SlotBytes(slot), SlotTemplate(slot), keys_));
+    handle.reset(
+        new ZelDbRecord(const_cast<ZelDb&>(*this), slot, SlotBytes(slot), SlotTemplate(slot), keys_));
   return *handle;
 }
 
@@ -392,7 +393,9 @@ platform::PageVector<ZelDb::SortItem> ZelDb::SortedItems(const IndexKeys& keys) 
   // in strictly ascending key order (the end of `items`) stay as they are, and only the rest
   // is sorted, then merged in.
   std::string otherScratch;
-  const auto less = [&](const SortItem& a, const SortItem& b) { return KeyLess(keys, a, b, scratch, otherScratch); };
+  const auto less = [&](const SortItem& a, const SortItem& b) {
+    return KeyLess(keys, a, b, scratch, otherScratch);
+  };
   std::size_t run = std::min<std::size_t>(count, 1);
   while (run < count && less(items[count - run], items[count - 1 - run])) ++run;
   const std::span<SortItem> rest = std::span(items).first(count - run);
@@ -458,7 +461,8 @@ void ZelDb::SortByWholeKey(const IndexKeys& keys, std::span<SortItem> run) const
   std::deque<std::string> formatted;
   std::vector<std::pair<std::string_view, SortItem>> keyed;
   keyed.reserve(run.size());
-  for (const SortItem& item : run) keyed.emplace_back(SortKeyOf(keys, item.slot, formatted.emplace_back()), item);
+  for (const SortItem& item : run)
+    keyed.emplace_back(SortKeyOf(keys, item.slot, formatted.emplace_back()), item);
   // string_view compares unsigned, as the C runtime's string comparison does.
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < run.size(); ++i) run[i] = keyed[i].second;
@@ -553,8 +557,8 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
                         const std::optional<std::string>& filterField, std::int32_t filterMask) {
   const std::string path = GetSimulatorDirectory() + "DATABASE\\" + fileName;
   MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
-  const platform::PageVector<std::byte> file = IndexFileOf(generator, filterField, filterMask,
-                                                           static_cast<std::int32_t>(os_.NowUtc()), keys_, sortOrder_);
+  const platform::PageVector<std::byte> file = IndexFileOf(
+      generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()), keys_, sortOrder_);
   OutputFile output(os_);
   if (const platform::Status status = output.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
@@ -573,8 +577,8 @@ platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator,
 
 platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
                                                    const std::optional<std::string>& filterField,
-                                                   std::int32_t filterMask, std::int32_t timeStamp, IndexKeys& keys,
-                                                   std::vector<std::int32_t>& order) const {
+                                                   std::int32_t filterMask, std::int32_t timeStamp,
+                                                   IndexKeys& keys, std::vector<std::int32_t>& order) const {
   if (dynamic_cast<const ZelDbdHeader*>(header_.get()) == nullptr) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
   Compact();
   // Every key afresh, into an emptied key table.

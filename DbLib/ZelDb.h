@@ -111,7 +111,8 @@ class ZelDb {
   // Returns the bytes CreateIndex writes, the header stamped with `timeStamp`, writing nothing
   // and leaving the database's keys and sort order as they were. Raises as CreateIndex does
   // before it writes.
-  platform::PageVector<std::byte> MakeIndexFile(const IndexGen& generator, const std::optional<std::string>& filterField,
+  platform::PageVector<std::byte> MakeIndexFile(const IndexGen& generator,
+                                                const std::optional<std::string>& filterField,
                                                 std::int32_t filterMask, std::int32_t timeStamp) const;
 
   // Null before Open.
@@ -170,9 +171,10 @@ class ZelDb {
   // order among equal keys.
   void SortByWholeKey(const IndexKeys& keys, std::span<SortItem> run) const;
   // MakeIndexFile with the keys made into `keys` and the order they give into `order`.
-  platform::PageVector<std::byte> IndexFileOf(const IndexGen& generator, const std::optional<std::string>& filterField,
-                                              std::int32_t filterMask, std::int32_t timeStamp, IndexKeys& keys,
-                                              std::vector<std::int32_t>& order) const;
+  platform::PageVector<std::byte> IndexFileOf(const IndexGen& generator,
+                                              const std::optional<std::string>& filterField,
+                                              std::int32_t filterMask, std::int32_t timeStamp,
+                                              IndexKeys& keys, std::vector<std::int32_t>& order) const;
 
   // Returns the slot of the first record matching `probe` on field 0, or RecordKeyIndex::kNone.
   std::uint32_t FindSlot(const ZelDbRecord& probe);

@@ -69,8 +69,8 @@ class ZelDbRecord {
  private:
   friend class ZelDb;
   // A handle on slot `slot` of `database`, whose bytes are `bytes` and whose key goes to `keys`.
-  ZelDbRecord(ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes, const ZelDbTemplate& dbTemplate,
-              IndexKeys& keys);
+  ZelDbRecord(ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
+              const ZelDbTemplate& dbTemplate, IndexKeys& keys);
 
   std::unique_ptr<std::byte[]> ownedBytes_;  // a constructed record's bytes; null for a handle
   std::byte* data_ = nullptr;                // null when the record holds no bytes

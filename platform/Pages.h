@@ -28,7 +28,8 @@ class PageAllocator {
   PageAllocator(const PageAllocator<U>& /*other*/) noexcept {}
 
   T* allocate(std::size_t count) {
-    if (count > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>())) throw std::bad_array_new_length();
+    if (count > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>()))
+      throw std::bad_array_new_length();
     if (count * sizeof(T) < kMinimumBytes) return std::allocator<T>().allocate(count);
     void* const block = AllocatePages(count * sizeof(T));
     if (block == nullptr) throw std::bad_alloc();

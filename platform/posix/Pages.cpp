@@ -17,12 +17,14 @@ void* AllocatePages(std::size_t bytes) {
   // Whole huge pages on a huge-page boundary: a mapping is given one only where it covers it.
   const std::size_t size = RoundUp(bytes, kHugePage);
   if (size < bytes || size + kHugePage < size) return nullptr;
-  void* const reserved = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* const reserved =
+      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (reserved == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(reserved);
   const std::uintptr_t aligned = RoundUp(start, kHugePage);
   if (aligned > start) ::munmap(reserved, aligned - start);
-  if (const std::size_t tail = start + kHugePage - aligned; tail > 0) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+  if (const std::size_t tail = start + kHugePage - aligned; tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + size), tail);
   void* const block = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
   ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without it the block is still whole

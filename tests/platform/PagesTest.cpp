@@ -33,7 +33,8 @@ TEST(PagesTest, BlocksAreZeroedWritableAndApart) {
   for (std::size_t i = 0; i < blocks.size(); ++i) Fill(blocks[i], sizes[i], static_cast<std::uint8_t>(i));
   // Giving one back leaves the others whole.
   platform::FreePages(blocks[1], sizes[1]);
-  for (const std::size_t i : {0, 2, 3}) EXPECT_TRUE(Holds(blocks[i], sizes[i], static_cast<std::uint8_t>(i))) << i;
+  for (const std::size_t i : {0, 2, 3})
+    EXPECT_TRUE(Holds(blocks[i], sizes[i], static_cast<std::uint8_t>(i))) << i;
   for (const std::size_t i : {0, 2, 3}) platform::FreePages(blocks[i], sizes[i]);
 }
 
