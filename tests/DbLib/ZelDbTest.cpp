@@ -304,6 +304,20 @@ TEST_F(ZelDbTest, SortPutsEqualKeysAtTheHigherPositionFirstAndComparesUnsignedBy
   EXPECT_EQ(order, "zmaakk\xC8");
 }
 
+TEST_F(ZelDbTest, IndexKeysStayWithTheirRecordsWhenARemovalClosesTheGap) {
+  ZelDb database;
+  OpenBytes(database, DbdBytes({RecordBytes({.key = "a"}), RecordBytes({.key = "b"}), RecordBytes({.key = "c"})}),
+            "DATABASE\\TEST.DBD");
+  for (std::int32_t i = 0; i < 3; ++i) database.GetRecord(i).SetKey(FormatText("z%d", i));
+  ZelDb dex;
+  OpenBytes(dex, DexBytes({RecordBytes({.key = "d"}), DeletionBytes("a")}), "DATABASE\\UPDATE.DEX");
+  database.Merge(dex);
+  // b and c keep z1 and z2; the added d has no key of its own and sorts by field 0.
+  database.Sort();
+  EXPECT_EQ(database.GetSortOrder(), (std::vector<std::int32_t>{2, 0, 1}));
+  EXPECT_EQ(database.GetRecord(2).GetKey(), "");
+}
+
 TEST_F(ZelDbTest, SortOfRecordsMostlyInKeyOrderAgreesWithAStableSort) {
   // A run in key order, then records out of order: keys equal to the run's, keys that tie with
   // run keys on the first eight bytes only, and keys before and after the run.
