@@ -152,11 +152,11 @@ void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
   const auto held = static_cast<std::size_t>(dbTemplate_.GetRecordSize());
   const auto stored = static_cast<std::size_t>(recordSize);
   fileRecordCount_ = static_cast<std::size_t>(count);
-  fileRecords_.resize(fileRecordCount_ * held);
   const std::byte* source = bytes.data() + headerSize;
   if (held == stored) {
-    std::copy_n(source, fileRecordCount_ * held, fileRecords_.data());
+    fileRecords_.assign(source, source + fileRecordCount_ * held);
   } else {
+    fileRecords_.resize(fileRecordCount_ * held);
     for (std::size_t i = 0; i < fileRecordCount_; ++i) {
       std::byte* target = fileRecords_.data() + i * held;
       const std::size_t copied = std::min(held, stored);
