@@ -99,8 +99,11 @@ int RunMakeDex(const CommandContext& context) {
     bool deletion = false;
     std::size_t firstByteColumn = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
+      // Both sides views: a std::string from the condition would be a temporary the view outlives.
       const CellPlace place{csvPath, csv.CellLine(i), static_cast<int>(i) + 1,
-                            columns[i] == kDeletionColumn ? "*" : dbTemplate.GetFieldAt(columns[i]).name};
+                            columns[i] == kDeletionColumn
+                                ? std::string_view("*")
+                                : std::string_view(dbTemplate.GetFieldAt(columns[i]).name)};
       if (columns[i] == kDeletionColumn) {
         if (cells[i] != "" && cells[i] != "*")
           RAISE(errors::kCsvBadValue, "%s, line %i, column %i (*): \"%s\" where * or nothing marks a deletion",
