@@ -18,6 +18,7 @@
 #include "PodLib/PodList.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
+#include "platform/ReadAhead.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
   const auto stored = static_cast<std::size_t>(recordSize);
   fileRecordCount_ = static_cast<std::size_t>(count);
   const std::byte* source = bytes.data() + headerSize;
+  platform::ReadAhead(bytes.subspan(headerSize));
   if (held == stored) {
     fileRecords_.assign(source, source + fileRecordCount_ * held);
   } else {

@@ -9,6 +9,7 @@
 #include "PodLib/ByteOrder.h"
 #include "PodLib/OutputFile.h"
 #include "common/Raise.h"
+#include "platform/ReadAhead.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ void PodWriter::Write(const std::string& path) {
     // Each loose file's mapping goes once its bytes are out, so that the files of a large
     // archive are not all held in memory together.
     for (std::size_t index : order) {
+      platform::ReadAhead(contents_[index].Bytes());
       output.Write(contents_[index].Bytes());
       contents_[index].Close();
     }
