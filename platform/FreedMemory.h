@@ -3,7 +3,7 @@
 namespace platform {
 
 // Asks the C runtime to keep the memory this process frees for its own later allocations,
-// instead of handing it back to the system. Blocks too small for AllocatePages (a small
+// instead of handing it back to the system. Blocks that PageAllocator leaves to the heap (a small
 // database's records, output chunks, keys of short lists) then reuse the previous database's
 // heap instead of faulting in fresh pages. Call once, at the start.
 void KeepFreedMemoryForReuse();
