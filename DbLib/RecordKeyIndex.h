@@ -67,8 +67,8 @@ class RecordKeyIndex {
   std::size_t width_;
   bool text_;
   BytesOf bytesOf_;
-  platform::PageVector<Bucket> buckets_;  // a power of two in size
-  std::size_t occupied_ = 0;         // buckets not kEmpty, deleted ones included
-  std::size_t live_ = 0;             // buckets holding a key
+  platform::PageVector<Bucket> buckets_;      // a power of two in size
+  std::size_t occupied_ = 0;                  // buckets not kEmpty, deleted ones included
+  std::size_t live_ = 0;                      // buckets holding a key
   platform::PageVector<std::uint32_t> next_;  // per slot: the next slot with its key, or kNone
 };

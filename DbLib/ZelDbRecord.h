@@ -52,7 +52,7 @@ class ZelDbRecord {
   // for a record without bytes.
   std::size_t AppendTo(std::vector<std::byte>& output) const;
 
-  // Stores the index key. Raises what the database's key table raises for a handle.
+  // Stores the index key. For a handle it goes to its key table (IndexKeys), raising what that raises.
   void SetKey(std::string key);
   // Returns the index key; valid until the next SetKey on this record or its database.
   std::string_view GetKey() const;
