@@ -375,17 +375,19 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
 
 void ZelDb::Sort() {
   Compact();
-  const platform::PageVector<SortItem> sorted = SortedItems(keys_);
+  const std::span<const SortItem> sorted = SortedItems(keys_, sortSpace_);
   sortOrder_.resize(sorted.size());
   std::ranges::transform(sorted, sortOrder_.begin(),
                          [](const SortItem& item) { return static_cast<std::int32_t>(item.slot); });
 }
 
-platform::PageVector<ZelDb::SortItem> ZelDb::SortedItems(const IndexKeys& keys) const {
+std::span<const ZelDb::SortItem> ZelDb::SortedItems(const IndexKeys& keys, SortSpace& space) const {
   const std::size_t count = SlotCount();
+  space.items.resize(count);
+  space.spare.resize(count);
+  const std::span<SortItem> items = space.items;
   // Items go in from the highest position down: a stable sort keeps that order among equal
   // keys, which is the order equal keys take.
-  platform::PageVector<SortItem> items(count);
   std::string scratch;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = SortKeyOf(keys, slot, scratch);
@@ -400,12 +402,12 @@ platform::PageVector<ZelDb::SortItem> ZelDb::SortedItems(const IndexKeys& keys) 
   };
   std::size_t run = std::min<std::size_t>(count, 1);
   while (run < count && less(items[count - run], items[count - 1 - run])) ++run;
-  const std::span<SortItem> rest = std::span(items).first(count - run);
-  const std::span<SortItem> ordered = std::span(items).last(run);
-  SortByKey(keys, rest);
+  const std::span<SortItem> rest = items.first(count - run);
+  const std::span<SortItem> ordered = items.last(run);
+  SortByKey(keys, rest, space.spare);
   std::ranges::reverse(ordered);  // from the lowest position up: in key order
   if (run == count) return items;
-  platform::PageVector<SortItem> sorted(count);
+  const std::span<SortItem> sorted = space.spare;
   std::size_t fromRest = 0;
   std::size_t fromOrdered = 0;
   for (SortItem& next : sorted) {
@@ -426,9 +428,9 @@ bool ZelDb::KeyLess(const IndexKeys& keys, const SortItem& a, const SortItem& b,
   return SortKeyOf(keys, a.slot, scratchA) < SortKeyOf(keys, b.slot, scratchB);
 }
 
-void ZelDb::SortByKey(const IndexKeys& keys, std::span<SortItem> items) const {
+void ZelDb::SortByKey(const IndexKeys& keys, std::span<SortItem> items, std::span<SortItem> spare) const {
   const std::size_t count = items.size();
-  SortByPrefix(items);
+  SortByPrefix(items, spare);
   // Equal prefixes of keys longer than the prefix: the bytes after it decide.
   for (std::size_t first = 0; first < count;) {
     std::size_t end = first + 1;
@@ -440,13 +442,12 @@ void ZelDb::SortByKey(const IndexKeys& keys, std::span<SortItem> items) const {
   }
 }
 
-void ZelDb::SortByPrefix(std::span<SortItem> items) {
+void ZelDb::SortByPrefix(std::span<SortItem> items, std::span<SortItem> spare) {
   std::array<std::array<std::size_t, 256>, kPrefixLength> counts{};
   for (const SortItem& item : items)
     for (std::size_t byte = 0; byte < kPrefixLength; ++byte) ++counts[byte][(item.prefix >> (8 * byte)) & 0xFF];
-  platform::PageVector<SortItem> spare(items.size());
   std::span<SortItem> from = items;
-  std::span<SortItem> to = spare;
+  std::span<SortItem> to = spare.first(items.size());
   for (std::size_t byte = 0; byte < kPrefixLength; ++byte) {
     std::array<std::size_t, 256>& count = counts[byte];
     if (std::ranges::find(count, items.size()) != count.end()) continue;
@@ -560,7 +561,7 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
   const std::string path = GetSimulatorDirectory() + "DATABASE\\" + fileName;
   MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
   const platform::PageVector<std::byte> file = IndexFileOf(
-      generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()), keys_, sortOrder_);
+      generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()), keys_, sortOrder_, sortSpace_);
   OutputFile output(os_);
   if (const platform::Status status = output.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
@@ -574,13 +575,15 @@ platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator,
                                                      std::int32_t filterMask, std::int32_t timeStamp) const {
   IndexKeys keys;
   std::vector<std::int32_t> order;
-  return IndexFileOf(generator, filterField, filterMask, timeStamp, keys, order);
+  SortSpace space;
+  return IndexFileOf(generator, filterField, filterMask, timeStamp, keys, order, space);
 }
 
 platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
                                                    const std::optional<std::string>& filterField,
                                                    std::int32_t filterMask, std::int32_t timeStamp,
-                                                   IndexKeys& keys, std::vector<std::int32_t>& order) const {
+                                                   IndexKeys& keys, std::vector<std::int32_t>& order,
+                                                   SortSpace& space) const {
   if (dynamic_cast<const ZelDbdHeader*>(header_.get()) == nullptr) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
   Compact();
   // Every key afresh, into an emptied key table.
@@ -589,7 +592,7 @@ platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
     ZelDbRecord record = View(slot, keys);
     generator.MakeKey(record);
   }
-  const platform::PageVector<SortItem> sorted = SortedItems(keys);
+  const std::span<const SortItem> sorted = SortedItems(keys, space);
 
   const ZelDbTemplateEntry* filter = filterField ? &dbTemplate_.GetField(*filterField) : nullptr;
   // A text flag is one byte, which a field of width 0 at the record's end does not hold.

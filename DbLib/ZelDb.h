@@ -156,17 +156,24 @@ class ZelDb {
 
   // Returns the first slot matching `probe` on `fieldIndex` (FindRecord's rule), or RecordKeyIndex::kNone.
   std::uint32_t FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex);
-  // Returns an item for every record, in Sort's order by the sort keys of `keys`.
-  platform::PageVector<SortItem> SortedItems(const IndexKeys& keys) const;
+  // The buffers a sort works in. Kept from one sort to the next, they are filled without
+  // faulting in fresh memory: each index file of a database sorts as many items.
+  struct SortSpace {
+    platform::PageVector<SortItem> items;
+    platform::PageVector<SortItem> spare;
+  };
+  // Returns an item for every record, in Sort's order by the sort keys of `keys`; the items
+  // lie in `space` until its next sort.
+  std::span<const SortItem> SortedItems(const IndexKeys& keys, SortSpace& space) const;
   // Tells whether a's sort key comes before b's, unsigned byte by byte; the scratch strings
   // hold keys that must be formatted.
   bool KeyLess(const IndexKeys& keys, const SortItem& a, const SortItem& b, std::string& scratchA,
                std::string& scratchB) const;
   // Sorts `items` by sort key, stably: by prefix, then by whole key where prefixes tie.
-  void SortByKey(const IndexKeys& keys, std::span<SortItem> items) const;
+  void SortByKey(const IndexKeys& keys, std::span<SortItem> items, std::span<SortItem> spare) const;
   // Sorts `items` by prefix: a stable least-significant-digit radix sort, one byte a pass,
-  // skipping a pass in which every item has the same byte.
-  static void SortByPrefix(std::span<SortItem> items);
+  // skipping a pass in which every item has the same byte; `spare` holds as many items.
+  static void SortByPrefix(std::span<SortItem> items, std::span<SortItem> spare);
   // Orders a run of items with equal prefixes by their whole sort keys, keeping the run's
   // order among equal keys.
   void SortByWholeKey(const IndexKeys& keys, std::span<SortItem> run) const;
@@ -174,7 +181,8 @@ class ZelDb {
   platform::PageVector<std::byte> IndexFileOf(const IndexGen& generator,
                                               const std::optional<std::string>& filterField,
                                               std::int32_t filterMask, std::int32_t timeStamp,
-                                              IndexKeys& keys, std::vector<std::int32_t>& order) const;
+                                              IndexKeys& keys, std::vector<std::int32_t>& order,
+                                              SortSpace& space) const;
 
   // Returns the slot of the first record matching `probe` on field 0, or RecordKeyIndex::kNone.
   std::uint32_t FindSlot(const ZelDbRecord& probe);
@@ -223,6 +231,7 @@ class ZelDb {
   mutable std::size_t removedCount_ = 0;
   mutable std::vector<std::unique_ptr<ZelDbRecord>> handles_;
   mutable IndexKeys keys_;
+  SortSpace sortSpace_;
   // Over field 0 of the slots; built on first use. Slots whose record is too short for
   // field 0 are left out: no probe can match them.
   mutable std::optional<RecordKeyIndex> keyIndex_;
