@@ -384,7 +384,6 @@ void ZelDb::Sort() {
 std::span<const ZelDb::SortItem> ZelDb::SortedItems(const IndexKeys& keys, SortSpace& space) const {
   const std::size_t count = SlotCount();
   space.items.resize(count);
-  space.spare.resize(count);
   const std::span<SortItem> items = space.items;
   // Items go in from the highest position down: a stable sort keeps that order among equal
   // keys, which is the order equal keys take.
@@ -404,9 +403,10 @@ std::span<const ZelDb::SortItem> ZelDb::SortedItems(const IndexKeys& keys, SortS
   while (run < count && less(items[count - run], items[count - 1 - run])) ++run;
   const std::span<SortItem> rest = items.first(count - run);
   const std::span<SortItem> ordered = items.last(run);
-  SortByKey(keys, rest, space.spare);
   std::ranges::reverse(ordered);  // from the lowest position up: in key order
   if (run == count) return items;
+  space.spare.resize(count);
+  SortByKey(keys, rest, space.spare);
   const std::span<SortItem> sorted = space.spare;
   std::size_t fromRest = 0;
   std::size_t fromOrdered = 0;
