@@ -431,13 +431,14 @@ bool ZelDb::KeyLess(const IndexKeys& keys, const SortItem& a, const SortItem& b,
 void ZelDb::SortByKey(const IndexKeys& keys, std::span<SortItem> items, std::span<SortItem> spare) const {
   const std::size_t count = items.size();
   SortByPrefix(items, spare);
-  // Equal prefixes of keys longer than the prefix: the bytes after it decide.
+  // Runs of equal prefixes with a key longer than the prefix: the bytes after it decide. A
+  // prefix that one key alone holds decides by itself.
   for (std::size_t first = 0; first < count;) {
     std::size_t end = first + 1;
     bool longer = items[first].length > kPrefixLength;
     while (end < count && items[end].prefix == items[first].prefix)
       longer |= items[end++].length > kPrefixLength;
-    if (longer) SortByWholeKey(keys, items.subspan(first, end - first));
+    if (longer && end - first > 1) SortByWholeKey(keys, items.subspan(first, end - first));
     first = end;
   }
 }
