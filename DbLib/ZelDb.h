@@ -172,12 +172,13 @@ class ZelDb {
   // Sorts `items` by sort key, stably: by prefix, then by whole key where prefixes tie.
   void SortByKey(const IndexKeys& keys, std::span<SortItem> items, std::span<SortItem> spare) const;
   // Sorts `items` by prefix: a stable least-significant-digit radix sort, one byte a pass,
-  // skipping a pass in which every item has the same byte; `spare` holds as many items.
+  // skipping a pass in which every item has the same byte; `spare` holds at least as many.
   static void SortByPrefix(std::span<SortItem> items, std::span<SortItem> spare);
   // Orders a run of items with equal prefixes by their whole sort keys, keeping the run's
   // order among equal keys.
   void SortByWholeKey(const IndexKeys& keys, std::span<SortItem> run) const;
-  // MakeIndexFile with the keys made into `keys` and the order they give into `order`.
+  // MakeIndexFile with the keys made into `keys` and the order they give into `order`,
+  // sorting in `space`.
   platform::PageVector<std::byte> IndexFileOf(const IndexGen& generator,
                                               const std::optional<std::string>& filterField,
                                               std::int32_t filterMask, std::int32_t timeStamp,
@@ -231,7 +232,7 @@ class ZelDb {
   mutable std::size_t removedCount_ = 0;
   mutable std::vector<std::unique_ptr<ZelDbRecord>> handles_;
   mutable IndexKeys keys_;
-  SortSpace sortSpace_;
+  SortSpace sortSpace_;  // what Sort and CreateIndex sort in
   // Over field 0 of the slots; built on first use. Slots whose record is too short for
   // field 0 are left out: no probe can match them.
   mutable std::optional<RecordKeyIndex> keyIndex_;
