@@ -3,6 +3,7 @@
 #include "MergeLib/DexMerger.h"
 #include "app/CommandLine.h"
 #include "app/Console.h"
+#include "common/FailedAllocation.h"
 #include "common/LocatedException.h"
 #include "common/MessageSink.h"
 #include "common/Pause.h"
@@ -31,7 +32,7 @@ int RunProgram(std::span<const std::string> arguments, platform::Platform& os) {
       PrintUsage();
       return kUsageStatus;
     }
-    MergeAll(commandLine, os);
+    RaisingFailedAllocations([&] { MergeAll(commandLine, os); });
   } catch (const LocatedException& error) {
     MessageSink::Instance().Print("%s\n", error.Describe().c_str());
     Pause(commandLine.switches.pauseOnError, os);

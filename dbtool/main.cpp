@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/FailedAllocation.h"
 #include "common/LocatedException.h"
 #include "common/MessageSink.h"
 #include "dbtool/Commands.h"
@@ -191,7 +192,7 @@ int RunDbTool(std::span<const std::string> words, platform::Platform& os) {
     return kSuccessStatus;
   }
   try {
-    const int status = command->run(context);
+    const int status = RaisingFailedAllocations([&] { return command->run(context); });
     if (status == kUsageStatus) PrintCommandUsage(*command, stderr);
     return status;
   } catch (const LocatedException& error) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/FailedAllocation.h"
 #include "common/LocatedException.h"
 #include "platform/ExitStatus.h"
 #include "tools/SampleInstallation.h"
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
   }
   try {
     const auto start = std::chrono::steady_clock::now();
-    const SampleInstallation installation = SampleInstallation::Make(directory, options);
+    const SampleInstallation installation =
+        RaisingFailedAllocations([&] { return SampleInstallation::Make(directory, options); });
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     PrintSummary(installation, elapsed.count());
   } catch (const LocatedException& error) {

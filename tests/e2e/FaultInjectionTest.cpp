@@ -107,6 +107,7 @@ struct FaultKind {
   unsigned mask;
   platform::Status code;
   bool alsoOnce = true;  // false: only from the k-th call on
+  bool outOfMemory = false;  // a std::bad_alloc thrown at the k-th call, once, instead of `code`
 };
 
 constexpr FaultKind kFaultKinds[] = {
@@ -123,6 +124,8 @@ constexpr FaultKind kFaultKinds[] = {
     // The disk fills up for good: the cleanup after the first failure fails too, so whatever
     // a failed write leaves behind stays where it was written.
     {"any", FaultyPlatform::kEveryOperation, platform::kErrorDiskFull, false},
+    // Memory runs out somewhere in the run: it must end as every failure does, with a report.
+    {"allocation", FaultyPlatform::kEveryOperation, platform::kErrorNotEnoughMemory, true, true},
 };
 
 // A merge to disturb: the switches, whether the installation was merged into before (so that
@@ -288,14 +291,18 @@ TEST_P(FaultInjectionTest, EveryFailedOperationLeavesWholeFilesAndARerunComplete
   int runs = 0;
   for (const FaultKind& kind : kFaultKinds) {
     for (const bool persistent : {false, true}) {
-      if (!persistent && !kind.alsoOnce) continue;
+      if ((!persistent && !kind.alsoOnce) || (persistent && kind.outOfMemory)) continue;
       int calls = 0;
       for (const FaultyPlatform::Operation operation : undisturbedLog_) calls += (operation & kind.mask) != 0;
       for (int k = 1;; ++k) {
         SCOPED_TRACE(testing::Message() << kind.what << " call " << k << (persistent ? " onwards" : " only"));
         ResetWork();
         StillPlatform os = Platform();
-        os.FailAt(k, kind.code, persistent, kind.mask);
+        if (kind.outOfMemory) {
+          os.RunOutOfMemoryAt(k, kind.mask);
+        } else {
+          os.FailAt(k, kind.code, persistent, kind.mask);
+        }
         std::string report;
         const int status = Run(os, &report);
         ++runs;
@@ -313,6 +320,9 @@ TEST_P(FaultInjectionTest, EveryFailedOperationLeavesWholeFilesAndARerunComplete
           EXPECT_EQ(status, platform::ExitStatusForError(kind.code));
           EXPECT_NE(report.find("An error has occurred:\n"), std::string::npos) << report;
           EXPECT_NE(report.find(FormatText("\nError code 0x%x in ", kind.code)), std::string::npos) << report;
+          if (kind.outOfMemory) {
+            EXPECT_NE(report.find("\nNot enough memory\n"), std::string::npos) << report;
+          }
         }
         CheckLeftovers(persistent);
         CheckRerun();

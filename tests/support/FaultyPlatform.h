@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,11 +55,18 @@ class FaultyPlatform : public platform::Platform {
     failAt_ = n;
     status_ = status;
     persistent_ = persistent;
+    throws_ = false;
     mask_ = mask;
     counted_ = 0;
     fired_ = false;
   }
-  // Tells whether an injected failure was returned since FailAt.
+  // Makes counted call `n` (from 1) throw std::bad_alloc, once, as an allocation made at that
+  // point of the run would when memory runs out. Counts only the operations in `mask`.
+  void RunOutOfMemoryAt(int n, unsigned mask = kEveryOperation) {
+    FailAt(n, platform::kErrorNotEnoughMemory, false, mask);
+    throws_ = true;
+  }
+  // Tells whether an injected failure was returned (or thrown) since FailAt.
   bool Fired() const { return fired_; }
   // Returns the kind of call that failed first since FailAt; meaningful once Fired().
   Operation FirstFailed() const { return firstFailed_; }
@@ -190,7 +198,8 @@ class FaultyPlatform : public platform::Platform {
     std::uint64_t flushed;  // on disk: what a power cut leaves
   };
 
-  // Logs the call; throws at the crash point; returns the status to inject, kOk for none.
+  // Logs the call; throws at the crash point and for RunOutOfMemoryAt; returns the status to
+  // inject, kOk for none.
   platform::Status Tick(Operation operation) {
     if ((operation & kEveryChange) != 0) {
       // After the crash nothing changes any more; the destructors that call still get an answer.
@@ -206,6 +215,7 @@ class FaultyPlatform : public platform::Platform {
     const bool fail = failAt_ > 0 && (counted_ == failAt_ || (persistent_ && counted_ > failAt_));
     if (fail && !fired_) firstFailed_ = operation;
     fired_ = fired_ || fail;
+    if (fail && throws_) throw std::bad_alloc();
     return fail ? status_ : platform::kOk;
   }
 
@@ -254,6 +264,7 @@ class FaultyPlatform : public platform::Platform {
   int failAt_ = 0;  // 0: never fail
   platform::Status status_ = platform::kOk;
   bool persistent_ = false;
+  bool throws_ = false;  // the failure is a std::bad_alloc, not a status
   bool fired_ = false;
   Operation firstFailed_ = kEveryOperation;
   unsigned mask_ = kEveryOperation;
