@@ -129,8 +129,10 @@ class FaultyPlatform : public platform::Platform {
     platform::Status injected = platform::kOk;
     try {
       injected = Tick(kClose);
-    } catch (const SimulatedCrash&) {
-      static_cast<void>(real_.Close(file));  // the system closes a killed process's files
+    } catch (...) {
+      // The handle goes whatever happens: the system closes a killed process's files, and a
+      // failed allocation cannot keep a file open.
+      static_cast<void>(real_.Close(file));
       throw;
     }
     const platform::Status status = real_.Close(file);
