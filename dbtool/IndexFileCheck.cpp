@@ -174,21 +174,24 @@ void CheckIndexFile(const std::string& file, std::span<const std::byte> actual,
   std::int64_t previous = kNone;  // the last entry that points at a record of this index
   for (std::int64_t entry = 0; entry < found.Count(); ++entry) {
     const std::int64_t offset = found.RecordOffset(entry);
-    const std::string points = FormatText("entry %s points at offset %s", WithThousands(entry).c_str(),
-                                          WithThousands(offset).c_str());
+    // Formatted only for a problem: a sound index has millions of entries.
+    const auto points = [&] {
+      return FormatText("entry %s points at offset %s", WithThousands(entry).c_str(),
+                        WithThousands(offset).c_str());
+    };
     if (offset < static_cast<std::int64_t>(ZelDbdHeader::kSize)) {
-      problems.Add(points + ", inside the database file's header");
+      problems.Add(points() + ", inside the database file's header");
       continue;
     }
     if (offset >= recordsEnd) {
-      problems.Add(points + FormatText(", past the last record (%s records end at offset %s)",
-                                       WithThousands(records.recordCount).c_str(),
-                                       WithThousands(recordsEnd).c_str()));
+      problems.Add(points() + FormatText(", past the last record (%s records end at offset %s)",
+                                         WithThousands(records.recordCount).c_str(),
+                                         WithThousands(recordsEnd).c_str()));
       continue;
     }
     const std::int64_t position = (offset - std::int64_t{ZelDbdHeader::kSize}) / records.recordSize;
     if ((offset - std::int64_t{ZelDbdHeader::kSize}) % records.recordSize != 0) {
-      problems.Add(points + FormatText(", inside record %s", WithThousands(position).c_str()));
+      problems.Add(points() + FormatText(", inside record %s", WithThousands(position).c_str()));
       continue;
     }
     std::int64_t& entryOfRecord = entryOf[static_cast<std::size_t>(position)];
