@@ -57,7 +57,7 @@ void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform
   database.Open(image);
 }
 
-std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, ZelDb& database, std::int32_t timeStamp) {
+std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp) {
   const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
   std::vector<IndexFileImage> images;
   for (const IndexFileDefinition& file : step.files)

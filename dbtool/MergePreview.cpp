@@ -65,13 +65,9 @@ void MergePreview::Run(const std::string& name, DexPreview& preview) {
     preview.changes.push_back({change, record.GetFieldText(0),
                                change == MergeChange::kAlreadyDeleted ? std::nullopt : positions.Of(record)});
   });
-  const std::vector<std::byte> written = StoreMerged(relativePath, target);
-
-  // The index step reads the written file afresh; it is checked on its own copy, since making
-  // keys leaves them on the records, where a later merge's sort would see them.
+  const ZelDb& written = StoreMerged(relativePath, target);
   if (known != nullptr && known->indexStep != nullptr)
-    MakeIndexFiles(*known->indexStep, *OpenFromBytes(written, relativePath),
-                   static_cast<std::int32_t>(os_.NowUtc()));
+    MakeIndexFiles(*known->indexStep, written, static_cast<std::int32_t>(os_.NowUtc()));
 }
 
 void MergePreview::OpenDex(const std::string& name, ZelDb& dex) {
@@ -100,12 +96,13 @@ ZelDb& MergePreview::Database(const std::string& relativePath) {
   return *database;
 }
 
-std::vector<std::byte> MergePreview::StoreMerged(const std::string& relativePath, ZelDb& merged) {
+const ZelDb& MergePreview::StoreMerged(const std::string& relativePath, ZelDb& merged) {
   merged.Sort();
-  std::vector<std::byte> bytes = merged.MakeFile();
+  const std::vector<std::byte> bytes = merged.MakeFile();
   // Replaced only now: `merged` is the stored database itself.
-  databases_[os_.ToUpper(relativePath)] = OpenFromBytes(bytes, relativePath);
-  return bytes;
+  std::unique_ptr<ZelDb>& stored = databases_[os_.ToUpper(relativePath)];
+  stored = OpenFromBytes(bytes, relativePath);
+  return *stored;
 }
 
 std::unique_ptr<ZelDb> MergePreview::OpenFromBytes(const std::vector<std::byte>& bytes,

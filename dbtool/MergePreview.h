@@ -70,8 +70,8 @@ class MergePreview {
   // file, else loaded through the search list (a loose file in DATABASE first).
   ZelDb& Database(const std::string& relativePath);
   // Replaces `relativePath`'s database by what the merge writes and a later step reads back:
-  // sorted, from the file's bytes. Returns the bytes.
-  std::vector<std::byte> StoreMerged(const std::string& relativePath, ZelDb& merged);
+  // sorted, from the file's bytes. Returns the stored database.
+  const ZelDb& StoreMerged(const std::string& relativePath, ZelDb& merged);
   // Opens `bytes` as database file `relativePath`.
   std::unique_ptr<ZelDb> OpenFromBytes(const std::vector<std::byte>& bytes, const std::string& relativePath);
 
