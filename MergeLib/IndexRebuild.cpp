@@ -57,11 +57,13 @@ void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform
   database.Open(image);
 }
 
-std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp) {
+std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, const ZelDb& database,
+                                           std::int32_t timeStamp) {
   const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
   std::vector<IndexFileImage> images;
   for (const IndexFileDefinition& file : step.files)
-    images.push_back({file.fileName, database.MakeIndexFile(*generators.at(static_cast<std::size_t>(file.generator)),
-                                                            FilterField(file), file.filterMask, timeStamp)});
+    images.push_back(
+        {file.fileName, database.MakeIndexFile(*generators.at(static_cast<std::size_t>(file.generator)),
+                                               FilterField(file), file.filterMask, timeStamp)});
   return images;
 }

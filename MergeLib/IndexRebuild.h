@@ -50,5 +50,7 @@ struct IndexFileImage {
   platform::PageVector<std::byte> bytes;
 };
 // Returns every index file of `step` for `database` as RebuildIndex would write it now, the
-// headers stamped with `timeStamp`; writes nothing and leaves the database as it was. Raises what RebuildIndex raises before it writes.
-std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp);
+// headers stamped with `timeStamp`; writes nothing and leaves the database as it was. Raises
+// what RebuildIndex raises before it writes.
+std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, const ZelDb& database,
+                                           std::int32_t timeStamp);
