@@ -13,10 +13,9 @@
 // Every other case (NEW holding a key more often than OLD, or twice where OLD lacks it) no
 // merge can reach, and is refused.
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,24 +32,41 @@ namespace {
 
 using Record = std::span<const std::byte>;
 
-// The records of one database grouped by key, in the order each key first appears.
-struct KeyGroups {
-  std::vector<const ZelDbRecord*> firsts;                                      // per key, its first record
-  std::unordered_map<const ZelDbRecord*, std::vector<const ZelDbRecord*>> members;  // by first record, in file order
-};
-
-KeyGroups GroupByKey(ZelDb& db) {
-  KeyGroups groups;
-  groups.members.reserve(static_cast<std::size_t>(db.GetRecordCount()));
-  for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
-    const ZelDbRecord& record = std::as_const(db).GetRecord(i);
-    const ZelDbRecord* first = db.FindRecord(record, 0);
-    std::vector<const ZelDbRecord*>& members = groups.members[first];
-    if (members.empty()) groups.firsts.push_back(first);
-    members.push_back(&record);
+// The records of one database grouped by key, as FindRecord groups them: by the first record
+// of their key. Flat arrays rather than a container per key: a world-sized database has
+// millions of keys.
+class KeyGroups {
+ public:
+  explicit KeyGroups(ZelDb& db) {
+    members_.reserve(static_cast<std::size_t>(db.GetRecordCount()));
+    for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
+      const ZelDbRecord& record = std::as_const(db).GetRecord(i);
+      const ZelDbRecord* first = db.FindRecord(record, 0);
+      if (first == &record) firsts_.push_back(first);
+      members_.push_back({first, &record});
+    }
+    // Stable: each key's records stay in file order.
+    std::ranges::stable_sort(members_, std::less<>(), &Member::first);
   }
-  return groups;
-}
+
+  // The first record of each key, in the order the keys first appear.
+  const std::vector<const ZelDbRecord*>& Firsts() const { return firsts_; }
+  // The records of the key whose first record is `first`, in file order.
+  std::vector<const ZelDbRecord*> Members(const ZelDbRecord* first) const {
+    const auto [begin, end] = std::ranges::equal_range(members_, first, std::less<>(), &Member::first);
+    std::vector<const ZelDbRecord*> records;
+    for (auto member = begin; member != end; ++member) records.push_back(member->record);
+    return records;
+  }
+
+ private:
+  struct Member {
+    const ZelDbRecord* first;
+    const ZelDbRecord* record;
+  };
+  std::vector<const ZelDbRecord*> firsts_;
+  std::vector<Member> members_;  // by first record, then in file order
+};
 
 bool SameBytes(Record a, Record b) { return std::ranges::equal(a, b); }
 
@@ -154,17 +170,18 @@ int RunDiff(const CommandContext& context) {
 
   DexFileBuilder dex(stem, oldDb.GetTemplate().GetRecordSize());
   ChangeList changes(oldDb, newDb.GetFileName(), dex);
-  const KeyGroups oldGroups = GroupByKey(oldDb);
-  const KeyGroups newGroups = GroupByKey(newDb);
-  static const std::vector<const ZelDbRecord*> kNone;
-  std::unordered_set<const ZelDbRecord*> oldKeysInNew;
-  for (const ZelDbRecord* newFirst : newGroups.firsts) {
+  const KeyGroups oldGroups(oldDb);
+  const KeyGroups newGroups(newDb);
+  for (const ZelDbRecord* newFirst : newGroups.Firsts()) {
     const ZelDbRecord* oldFirst = oldDb.FindRecord(*newFirst, 0);
-    if (oldFirst != nullptr) oldKeysInNew.insert(oldFirst);
-    changes.Change(oldFirst != nullptr ? oldGroups.members.at(oldFirst) : kNone, newGroups.members.at(newFirst));
+    changes.Change(oldFirst != nullptr ? oldGroups.Members(oldFirst) : std::vector<const ZelDbRecord*>(),
+                   newGroups.Members(newFirst));
   }
-  for (const ZelDbRecord* oldFirst : oldGroups.firsts) {
-    if (!oldKeysInNew.contains(oldFirst)) changes.Change(oldGroups.members.at(oldFirst), kNone);
+  // The keys that NEW lacks.
+  for (const ZelDbRecord* oldFirst : oldGroups.Firsts()) {
+    if (newDb.FindRecord(*oldFirst, 0) == nullptr) {
+      changes.Change(oldGroups.Members(oldFirst), {});
+    }
   }
   dex.Write(out, context.os);
   return kSuccessStatus;
