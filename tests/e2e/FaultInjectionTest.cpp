@@ -1,11 +1,11 @@
 // Runs a whole merge in-process on a platform that fails one kind of file operation at its
 // k-th call, for every k until the merge no longer reaches the fault, once with a single
-// failure and once with every later call failing too; then on a platform that crashes at its
-// k-th change to the files, for every k, as a killed process and as a power cut. After each
-// failure or crash it checks what the user is left with: the report carries the injected code,
-// SYSTEM holds only whole archives (the old one or the new one under the archive's name, the
-// original as the backup), DATABASE holds only whole files, and a rerun without faults ends
-// exactly as an undisturbed run does.
+// failure and once with every later call failing too (or runs out of memory at its k-th call);
+// then on a platform that crashes at its k-th change to the files, for every k, as a killed
+// process and as a power cut. After each failure or crash it checks what the user is left
+// with: the report carries the injected code, SYSTEM holds only whole archives (the old one or
+// the new one under the archive's name, the original as the backup), DATABASE holds only whole
+// files, and a rerun without faults ends exactly as an undisturbed run does.
 #include <gtest/gtest.h>
 
 #include <cctype>
