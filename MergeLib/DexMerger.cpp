@@ -32,6 +32,7 @@ DexMerger::DexMerger(platform::Platform& os) : os_(os) {}
 
 void DexMerger::Setup() {
   FindSimulatorDirectory(nullptr, os_);
+  if (!lock_) lock_ = InstallationLock::Take(platform::LockKind::kExclusive, "kalvoreth", os_);
   for (const KnownDatabase& database : KnownDatabases())
     OpenPod(std::string("SYSTEM\\") + database.stem + ".POD", os_);
   const std::string database = GetSimulatorDirectory() + "DATABASE";

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "MergeLib/InstallationLock.h"
 #include "platform/Platform.h"
 
 class ZelDb;
@@ -10,13 +12,15 @@ class ZelDb;
 // Carries DEX files into the simulator's databases. One object serves a whole run: Setup()
 // before each file, then MergeDex(). Every failure raises and ends the run; what a failing
 // merge leaves on disk is always whole files (the old archive, or loose files in DATABASE
-// that shadow it in later runs).
+// that shadow it in later runs). The object holds the installation lock exclusively from the
+// first Setup() until it is destroyed, so a run is one unit to every other run.
 class DexMerger {
  public:
   explicit DexMerger(platform::Platform& os = platform::Default());
 
-  // Finds the simulator directory, opens the eight archives in search order and makes sure
-  // DATABASE exists. Raises when any of that fails.
+  // Finds the simulator directory, takes the installation lock (the first time; waiting while
+  // another run holds it), opens the eight archives in search order and makes sure DATABASE
+  // exists. Raises when any of that fails.
   void Setup();
   // Merges DEX file `name` into the database its header names, writes the result into
   // DATABASE, rebuilds that database's index files and archive, and puts the new archive in
@@ -39,6 +43,8 @@ class DexMerger {
   void RebuildWaypointIndex(ZelDb& merged);
 
   platform::Platform& os_;
+  // Taken once for the whole run: every Setup() finds the same directory.
+  std::optional<InstallationLock> lock_;
   // Set by each MergeDex: without -K the packed files leave DATABASE.
   bool removeAfterPacking = true;
 };

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kUsageStatus = 1;
 
+// The merger holds the installation lock; it is gone before any pause, so a run that waits
+// for a key holds up no other run.
 void MergeAll(const CommandLine& commandLine, platform::Platform& os) {
   const RunSwitches& switches = commandLine.switches;
   DexMerger merger(os);

@@ -4,9 +4,9 @@
 #include "dbtool/Installation.h"
 
 ArchiveOperand OpenArchiveOperand(const std::string& operand, const CommandContext& context) {
-  ArchiveOperand opened{PodFile(context.os), operand};
+  ArchiveOperand opened{InstallationLock(), PodFile(context.os), operand};
   if (const KnownDatabase* database = DatabaseNamed(operand, context.os); database != nullptr) {
-    FindInstallation(context);
+    opened.lock = FindInstallation(context);
     opened.path = GetSimulatorDirectory() + "SYSTEM\\" + database->stem + ".POD";
   }
   opened.archive.Open(opened.path);

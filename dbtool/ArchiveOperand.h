@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "MergeLib/InstallationLock.h"
 #include "PodLib/PodFile.h"
 #include "dbtool/CommandContext.h"
 
-// An archive named on the command line, open.
+// An archive named on the command line, open; one of the installation's is read under its lock.
 struct ArchiveOperand {
+  InstallationLock lock;  // holds nothing for an archive outside the installation
   PodFile archive;
   std::string path;  // as opened
 };

@@ -160,7 +160,7 @@ int RunDiff(const CommandContext& context) {
   if (!parsed) return kUsageStatus;
   const std::string out = *parsed->Value("--out");
 
-  OpenInstallation(context);
+  const InstallationLock lock = OpenInstallation(context);
   ZelDb oldDb(context.os);
   ZelDb newDb(context.os);
   const std::string stem = OpenVersion(parsed->Operands()[0], oldDb, context.os);

@@ -83,7 +83,7 @@ int RunDump(const CommandContext& context) {
     return kUsageStatus;
   }
 
-  OpenInstallation(context);
+  const InstallationLock lock = OpenInstallation(context);
   ZelDb db(context.os);
   OpenDatabaseSource(parsed->Operands().front(), db, context.os);
   // The merge refuses such a file; a dump must not show records the merge would never see.

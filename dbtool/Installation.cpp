@@ -4,15 +4,21 @@
 
 #include "PodLib/PodList.h"
 
-void FindInstallation(const CommandContext& context) {
+void FindSimulatorDirectoryOf(const CommandContext& context) {
   FindSimulatorDirectory(context.simulatorDirectory ? context.simulatorDirectory->c_str() : nullptr, context.os);
 }
 
-void OpenInstallation(const CommandContext& context) {
-  FindInstallation(context);
+InstallationLock FindInstallation(const CommandContext& context, platform::LockKind kind) {
+  FindSimulatorDirectoryOf(context);
+  return InstallationLock::Take(kind, kDbToolName, context.os);
+}
+
+InstallationLock OpenInstallation(const CommandContext& context) {
+  InstallationLock lock = FindInstallation(context);
   CloseAllPods();
   for (const KnownDatabase& database : KnownDatabases())
     OpenPod(std::string("SYSTEM\\") + database.stem + ".POD", context.os);
+  return lock;
 }
 
 const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os) {

@@ -2,15 +2,24 @@
 
 #include <string_view>
 
+#include "MergeLib/InstallationLock.h"
 #include "MergeLib/KnownDatabases.h"
 #include "dbtool/CommandContext.h"
 
-// Finds the simulator directory: --dir when given, else the same search as kalvoreth's.
-// Raises 3 "Cannot find Vantra2 directory" when there is none.
-void FindInstallation(const CommandContext& context);
-// Finds the simulator directory, then opens the eight archives in search order, as a merge
-// does, so that files are found as the merge finds them (a loose file in DATABASE first).
-// Raises what the first archive that cannot be opened raises.
-void OpenInstallation(const CommandContext& context);
+// Finds the simulator directory (--dir when given, else the same search as kalvoreth's), then
+// takes the installation lock, `kind` as the command changes or only reads the installation.
+// The command holds what this returns until it is done. Raises 3 "Cannot find Vantra2
+// directory" when there is none, and what taking the lock raises.
+[[nodiscard]] InstallationLock FindInstallation(const CommandContext& context,
+                                                platform::LockKind kind = platform::LockKind::kShared);
+// Finds the simulator directory and takes the lock shared, then opens the eight archives in
+// search order, as a merge does, so that files are found as the merge finds them (a loose file
+// in DATABASE first). Raises what the first archive that cannot be opened raises.
+[[nodiscard]] InstallationLock OpenInstallation(const CommandContext& context);
+// Finds the simulator directory only, for a command that must not wait for the lock.
+void FindSimulatorDirectoryOf(const CommandContext& context);
 // Returns the database named `name`, its stem in any case ("airport", "WAYPOINT"), or null.
 const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os);
+
+// The name by which kalvoreth-db holds the installation lock.
+inline constexpr std::string_view kDbToolName = "kalvoreth-db";

@@ -70,7 +70,7 @@ int RunMakeDex(const CommandContext& context) {
   const std::string out = *parsed->Value("--out");
   const std::string& csvPath = parsed->Operands()[1];
 
-  OpenInstallation(context);
+  const InstallationLock lock = OpenInstallation(context);
   ZelDb db(context.os);
   const std::string stem = OpenDatabaseSource(parsed->Operands()[0], db, context.os);
   db.CheckRecordSize();

@@ -187,7 +187,7 @@ int RunPreview(const CommandContext& context) {
                                .matchRunways = allConversions || parsed->Has("-R")};
   const std::optional<std::string> mapPath = parsed->Value("--svg");
 
-  OpenInstallation(context);
+  const InstallationLock lock = OpenInstallation(context);
   MergePreview preview(switches, mapPath ? MapDetail::kMap : MapDetail::kNone, context.os);
   std::vector<DexPreview> previews;
   for (const std::string& name : parsed->Operands()) previews.push_back(preview.Preview(name));

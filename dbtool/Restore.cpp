@@ -52,7 +52,7 @@ int RunRestore(const CommandContext& context) {
   if (all)
     for (const KnownDatabase& database : KnownDatabases()) databases.push_back(&database);
 
-  FindInstallation(context);
+  const InstallationLock lock = FindInstallation(context, platform::LockKind::kExclusive);
   // Every named database is checked before the first one changes.
   std::vector<DatabaseState> states;
   for (const KnownDatabase* database : databases) {

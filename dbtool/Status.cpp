@@ -45,8 +45,18 @@ std::vector<std::string> Notes(const DatabaseState& state) {
   return notes;
 }
 
-void PrintTable(const std::vector<DatabaseState>& states) {
-  std::printf("Simulator directory: %s\n\n", GetSimulatorDirectory().c_str());
+// Returns "process N (PROGRAM)" for a holder whose text names it, else "another run".
+std::string HolderName(const LockHolder& holder) {
+  if (holder.processId == 0) return "another run";
+  return FormatText("process %u (%s)", holder.processId, holder.program.c_str());
+}
+
+void PrintTable(const std::vector<DatabaseState>& states, const std::optional<LockHolder>& changing) {
+  std::printf("Simulator directory: %s\n", GetSimulatorDirectory().c_str());
+  if (changing)
+    std::printf("Being changed by %s: the files below are as found in the middle of its run.\n",
+                HolderName(*changing).c_str());
+  std::printf("\n");
   std::printf("%-9s %13s  %-19s %9s  %-19s  %5s  %s\n", "DATABASE", "ARCHIVE BYTES", "ARCHIVE TIME", "RECORDS",
               "BACKUP", "LOOSE", "LEFTOVER");
   for (const DatabaseState& state : states) {
@@ -101,11 +111,32 @@ void WriteFile(JsonWriter& json, const std::optional<FileFacts>& file, bool with
   json.EndObject();
 }
 
-void PrintJson(const std::vector<DatabaseState>& states) {
+void WriteLock(JsonWriter& json, const std::optional<LockHolder>& changing) {
+  if (!changing) {
+    json.Null();
+    return;
+  }
+  json.BeginObject();
+  json.Key("pid");
+  if (changing->processId != 0) {
+    json.Number(std::int64_t{changing->processId});
+    json.Key("program");
+    json.String(changing->program);
+  } else {
+    json.Null();
+    json.Key("program");
+    json.Null();
+  }
+  json.EndObject();
+}
+
+void PrintJson(const std::vector<DatabaseState>& states, const std::optional<LockHolder>& changing) {
   JsonWriter json;
   json.BeginObject();
   json.Key("simulatorDirectory");
   json.String(GetSimulatorDirectory());
+  json.Key("lock");
+  WriteLock(json, changing);
   json.Key("databases");
   json.BeginArray();
   for (const DatabaseState& state : states) {
@@ -149,13 +180,16 @@ int RunStatus(const CommandContext& context) {
   const std::optional<CommandArguments> arguments =
       CommandArguments::Parse(context, {.flags = {"--json"}, .maxOperands = 0});
   if (!arguments) return kUsageStatus;
-  FindInstallation(context);
+  FindSimulatorDirectoryOf(context);
+  // Status never waits: while a run changes the installation, it says so and shows what it finds.
+  std::optional<LockHolder> changing;
+  const InstallationLock lock = InstallationLock::TakeSharedUnlessChanging(kDbToolName, context.os, changing);
   std::vector<DatabaseState> states;
   for (const KnownDatabase& database : KnownDatabases()) states.push_back(DatabaseState::Inspect(database, context.os));
   if (arguments->Has("--json")) {
-    PrintJson(states);
+    PrintJson(states, changing);
   } else {
-    PrintTable(states);
+    PrintTable(states, changing);
   }
   return kSuccessStatus;
 }

@@ -90,7 +90,7 @@ int RunVerify(const CommandContext& context) {
   const std::optional<std::vector<const KnownDatabase*>> chosen =
       ChosenDatabases(arguments->Operands(), context.os);
   if (!chosen) return kUsageStatus;
-  FindInstallation(context);
+  const InstallationLock lock = FindInstallation(context);
 
   // Each archive on its own, in the merge's search order: a damaged one is a problem of its
   // database, and the others are still searched as the merge would search them.

@@ -23,6 +23,7 @@ inline constexpr Status kErrorNotSameDevice = 17;
 inline constexpr Status kErrorWriteProtect = 19;
 inline constexpr Status kErrorGeneralFailure = 31;
 inline constexpr Status kErrorSharingViolation = 32;
+inline constexpr Status kErrorLockViolation = 33;
 inline constexpr Status kErrorNotSupported = 50;
 inline constexpr Status kErrorInvalidParameter = 87;
 inline constexpr Status kErrorDiskFull = 112;
@@ -42,6 +43,17 @@ struct FileView {
 // An open output file; kNoFile when none.
 using WriteHandle = std::intptr_t;
 inline constexpr WriteHandle kNoFile = -1;
+
+// How a lock is held: by one process alone, or by any number that hold it shared.
+enum class LockKind { kShared, kExclusive };
+
+// The byte that LockFile locks: at 1 GiB no text a lock file holds reaches it, and a locked
+// range that Windows would refuse to read lies past the text.
+inline constexpr std::int64_t kLockedByteOffset = std::int64_t{1} << 30;
+
+// A held lock; kNoLock when none.
+using LockHandle = std::intptr_t;
+inline constexpr LockHandle kNoLock = -1;
 
 // Paths are Windows paths (backslashes, any letter case); a backend that needs it turns them
 // into its own form. Every call that can fail returns a Status and never throws or prints.
@@ -82,6 +94,22 @@ class Platform {
   // removed there survives a power cut; `path` itself need not exist. A move is not durable
   // before this returns, except where the system writes moves through (Windows).
   [[nodiscard]] virtual Status FlushDirectoryOf(const std::string& path) = 0;
+
+  // Opens `path` (made when missing, never through a link) and locks its byte at
+  // kLockedByteOffset, past any text the file holds, which therefore stays readable to others.
+  // With `wait`, waits as long as another holder's lock conflicts; without, answers
+  // kErrorLockViolation at once. kErrorNotSupported: the file system keeps no locks. An
+  // exclusive lock's `text` then replaces the file's text. The system lets go of the lock when
+  // the process ends, however it ends.
+  [[nodiscard]] virtual Status LockFile(const std::string& path, LockKind kind, bool wait,
+                                        std::string_view text, LockHandle& lock) = 0;
+  // Lets go of a lock that LockFile took, emptying the file's text first when it is exclusive.
+  virtual void Unlock(LockHandle lock, LockKind kind) = 0;
+  // Returns up to `limit` bytes from the start of `path`, even while another process holds it
+  // open for writing; "" when it cannot be read.
+  virtual std::string ReadFileStart(const std::string& path, std::size_t limit) = 0;
+  // Returns this process's id.
+  virtual std::uint32_t ProcessId() = 0;
 
   // Returns the current time in seconds since 1970-01-01 00:00:00 UTC.
   virtual std::int64_t NowUtc() = 0;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/posix/ByteLock.h"
 #include "platform/posix/DiskWrites.h"
 #include "platform/posix/ErrnoStatus.h"
 #include "platform/posix/StoredDirectoryFile.h"
@@ -228,6 +229,61 @@ Status PosixPlatform::RemoveFile(const std::string& path) {
 Status PosixPlatform::FlushDirectoryOf(const std::string& path) {
   return SyncDirectory(PathResolver::ParentOf(resolver_.Resolve(path)));
 }
+
+Status PosixPlatform::LockFile(const std::string& path, LockKind kind, bool wait, std::string_view text,
+                               LockHandle& lock) {
+  const std::string resolved = resolver_.Resolve(path);
+  const bool exclusive = kind == LockKind::kExclusive;
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW;
+  int descriptor = ::open(resolved.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+  // Another user's lock file may be ours to read only, which a shared lock needs no more than.
+  if (descriptor < 0 && !exclusive && (errno == EACCES || errno == EROFS))
+    descriptor = ::open(resolved.c_str(), O_RDONLY | kFlags);
+  if (descriptor < 0) return StatusFromErrno(errno, resolved);
+  const auto refuse = [descriptor](Status status) {
+    ::close(descriptor);
+    return status;
+  };
+  switch (const int error = LockByte(descriptor, kLockedByteOffset, exclusive, wait)) {
+    case 0:
+      break;
+    case EAGAIN:
+    case EACCES:
+      return refuse(kErrorLockViolation);
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EINVAL:
+      return refuse(kErrorNotSupported);
+    default:
+      return refuse(StatusFromErrno(error, resolved));
+  }
+  if (exclusive) {
+    if (::ftruncate(descriptor, 0) != 0) return refuse(StatusFromErrno(errno, resolved));
+    const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(text.data()), text.size());
+    if (const Status status = WriteFully(descriptor, bytes); status != kOk) return refuse(status);
+  }
+  lock = descriptor;
+  return kOk;
+}
+
+void PosixPlatform::Unlock(LockHandle lock, LockKind kind) {
+  const int descriptor = DescriptorOf(lock);
+  // Best effort: a text left behind names a run that is gone, which the next holder overwrites.
+  if (kind == LockKind::kExclusive) static_cast<void>(::ftruncate(descriptor, 0));
+  ::close(descriptor);
+}
+
+std::string PosixPlatform::ReadFileStart(const std::string& path, std::size_t limit) {
+  const int descriptor = ::open(resolver_.Resolve(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (descriptor < 0) return {};
+  std::string text(limit, '\0');
+  const ssize_t count = ::pread(descriptor, text.data(), limit, 0);
+  ::close(descriptor);
+  text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return text;
+}
+
+std::uint32_t PosixPlatform::ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::int64_t PosixPlatform::NowUtc() { return static_cast<std::int64_t>(std::time(nullptr)); }
 

@@ -46,6 +46,14 @@ class PosixPlatform final : public Platform {
   // Syncs the directory's descriptor; a file system that cannot sync directories counts as done.
   [[nodiscard]] Status FlushDirectoryOf(const std::string& path) override;
 
+  // An open-file-description lock (fcntl F_OFD_SETLK), or a process lock where the kernel has
+  // none. A shared lock on a file this user may only read opens it read-only.
+  [[nodiscard]] Status LockFile(const std::string& path, LockKind kind, bool wait, std::string_view text,
+                                LockHandle& lock) override;
+  void Unlock(LockHandle lock, LockKind kind) override;
+  std::string ReadFileStart(const std::string& path, std::size_t limit) override;
+  std::uint32_t ProcessId() override;
+
   std::int64_t NowUtc() override;
   // Upper-cases ASCII letters only, as the C locale does; other bytes pass unchanged.
   std::string ToUpper(std::string_view text) override;

@@ -125,6 +125,57 @@ Status Win32Platform::FlushDirectoryOf(const std::string&) {
   return kOk;
 }
 
+Status Win32Platform::LockFile(const std::string& path, LockKind kind, bool wait, std::string_view text,
+                               LockHandle& lock) {
+  const bool exclusive = kind == LockKind::kExclusive;
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  ScopedHandle file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Another user's lock file may be ours to read only, which a shared lock needs no more than.
+  if (!file.IsValid() && !exclusive && (::GetLastError() == ERROR_ACCESS_DENIED || ::GetLastError() == ERROR_WRITE_PROTECT))
+    file = ScopedHandle(::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.IsValid()) return LastError();
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(kLockedByteOffset);
+  at.OffsetHigh = static_cast<DWORD>(kLockedByteOffset >> 32);
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  while (!::LockFileEx(file.Get(), flags, 0, 1, 0, &at)) {
+    const Status status = LastError();
+    if (status == ERROR_NOT_SUPPORTED || status == ERROR_INVALID_FUNCTION) return kErrorNotSupported;
+    if (status != ERROR_LOCK_VIOLATION || !wait) return status;
+    constexpr DWORD kPollMilliseconds = 50;
+    ::Sleep(kPollMilliseconds);
+  }
+  if (exclusive) {
+    if (::SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !::SetEndOfFile(file.Get()))
+      return LastError();
+    const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(text.data()), text.size());
+    if (const Status status = WriteAll(reinterpret_cast<WriteHandle>(file.Get()), bytes); status != kOk) return status;
+  }
+  lock = reinterpret_cast<LockHandle>(file.Release());
+  return kOk;
+}
+
+void Win32Platform::Unlock(LockHandle lock, LockKind kind) {
+  const ScopedHandle file(reinterpret_cast<HANDLE>(lock));
+  // Best effort: a text left behind names a run that is gone, which the next holder overwrites.
+  if (kind == LockKind::kExclusive && ::SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER)
+    ::SetEndOfFile(file.Get());
+}
+
+std::string Win32Platform::ReadFileStart(const std::string& path, std::size_t limit) {
+  const ScopedHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.IsValid()) return {};
+  std::string text(std::min<std::size_t>(limit, MAXDWORD), '\0');
+  DWORD count = 0;
+  if (!::ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &count, nullptr)) count = 0;
+  text.resize(count);
+  return text;
+}
+
+std::uint32_t Win32Platform::ProcessId() { return ::GetCurrentProcessId(); }
+
 std::int64_t Win32Platform::NowUtc() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 std::string Win32Platform::ToUpper(std::string_view text) {

@@ -37,6 +37,14 @@ class Win32Platform final : public Platform {
   // Does nothing: the moves have written through already.
   [[nodiscard]] Status FlushDirectoryOf(const std::string& path) override;
 
+  // LockFileEx, polled: a lock that a process outside Windows holds (a Linux run beside one
+  // under Wine) wakes no waiter. The file is shared with every other opener.
+  [[nodiscard]] Status LockFile(const std::string& path, LockKind kind, bool wait, std::string_view text,
+                                LockHandle& lock) override;
+  void Unlock(LockHandle lock, LockKind kind) override;
+  std::string ReadFileStart(const std::string& path, std::size_t limit) override;
+  std::uint32_t ProcessId() override;
+
   std::int64_t NowUtc() override;
   // Upper-cases by the rules of the ANSI code page (accented letters included).
   std::string ToUpper(std::string_view text) override;

@@ -121,11 +121,11 @@ void ExpectPreviewMatchesTheMerge(const MergeRun& run,
   if (!run.switches.empty()) arguments.push_back(run.switches);
   for (const std::string& dex : run.dexFiles) arguments.push_back(installation.DexPath(dex));
 
-  const std::map<std::string, Bytes> before = FilesUnder(installation.Root());
+  const std::map<std::string, Bytes> before = SimulatorFiles(installation.Root());
   std::vector<std::string> previewArguments = {"preview", "--json"};
   previewArguments.insert(previewArguments.end(), arguments.begin(), arguments.end());
   const ToolResult preview = installation.RunDbTool(previewArguments);
-  EXPECT_TRUE(FilesUnder(installation.Root()) == before) << "preview changed a file";
+  EXPECT_TRUE(SimulatorFiles(installation.Root()) == before) << "preview changed a file";
 
   const ToolResult merge = installation.RunMerge(arguments);
   const std::vector<FileOutcome> expected = MergeOutcomes(merge.standardOutput);

@@ -67,21 +67,21 @@ TEST_F(StatusRestoreTest, RestoreAllAfterTwoMergesGivesBackTheOriginalArchives) 
 TEST_F(StatusRestoreTest, RestoreWithoutABackupChangesNothing) {
   const std::string waypoint = sim_.DexPath("WAYPOINT.DEX");
   ASSERT_EQ(sim_.RunMerge({"-K", waypoint}).exitStatus, 0);
-  const std::map<std::string, Bytes> before = FilesUnder(sim_.Root());
+  const std::map<std::string, Bytes> before = SimulatorFiles(sim_.Root());
 
   const ToolResult result = sim_.RunDbTool({"restore", "waypoint", "airport"});
   EXPECT_EQ(result.exitStatus, ErrorExitStatus(0x30002));
   const std::regex report("An error has occurred:\nNo backup of .*SYSTEM\\\\AIRPORT\\.POD\n"
                           "Error code 0x30002 in dbtool/Restore\\.cpp, line [0-9]+\n");
   EXPECT_TRUE(std::regex_match(result.standardOutput, report)) << result.standardOutput;
-  EXPECT_EQ(FilesUnder(sim_.Root()), before);
+  EXPECT_EQ(SimulatorFiles(sim_.Root()), before);
 }
 
 TEST_F(StatusRestoreTest, WrongArgumentsGiveTheCommandsUsage) {
   const std::vector<std::string> cases[] = {
       {"restore"}, {"restore", "--all", "airport"}, {"restore", "nowhere"}, {"restore", "--force"}, {"status", "x"},
   };
-  const std::map<std::string, Bytes> before = FilesUnder(sim_.Root());
+  const std::map<std::string, Bytes> before = SimulatorFiles(sim_.Root());
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments.back());
     const ToolResult result = sim_.RunDbTool(arguments);
@@ -89,7 +89,7 @@ TEST_F(StatusRestoreTest, WrongArgumentsGiveTheCommandsUsage) {
     EXPECT_NE(result.standardError.find("usage: kalvoreth-db [--dir SIMDIR] " + arguments.front()), std::string::npos)
         << result.standardError;
   }
-  EXPECT_EQ(FilesUnder(sim_.Root()), before);
+  EXPECT_EQ(SimulatorFiles(sim_.Root()), before);
 }
 
 }  // namespace

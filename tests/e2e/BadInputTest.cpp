@@ -70,15 +70,6 @@ void SetDexName(Bytes& dex, std::string_view name) {
   std::copy(name.begin(), name.end(), reinterpret_cast<char*>(dex.data()));
 }
 
-// Every regular file under the simulator directory, the DEX files included.
-std::map<std::string, Bytes> Snapshot(const fs::path& root) {
-  std::map<std::string, Bytes> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), root).generic_string()] = ReadFileBytes(entry.path());
-  return files;
-}
-
 std::string Replace(std::string text, std::string_view placeholder, const std::string& value) {
   for (std::size_t at = text.find(placeholder); at != std::string::npos;
        at = text.find(placeholder, at + value.size()))
@@ -252,7 +243,7 @@ TEST(BadInputTest, EveryDamagedFileEndsWithItsReportAndChangesNothing) {
     c.damage(bytes);
     fs::create_directories(target.parent_path());
     box.Write(fs::relative(target, box.Path()).generic_string(), bytes);
-    const auto before = Snapshot(sim);
+    const auto before = SimulatorFiles(sim);
 
     ToolRun run;
     run.arguments = {"-s", "KILL", kTimeLimitSeconds, KALVORETH_BINARY};
@@ -272,7 +263,7 @@ TEST(BadInputTest, EveryDamagedFileEndsWithItsReportAndChangesNothing) {
     EXPECT_NE(result.standardOutput.find(report), std::string::npos) << result.standardOutput;
     EXPECT_NE(result.standardOutput.find(FormatText("\nError code 0x%x in ", c.code)), std::string::npos)
         << result.standardOutput;
-    EXPECT_TRUE(Snapshot(sim) == before) << "a file changed";
+    EXPECT_TRUE(SimulatorFiles(sim) == before) << "a file changed";
   }
 }
 

@@ -67,6 +67,13 @@ class MemoryPlatform final : public platform::Platform {
   }
   platform::Status RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
   platform::Status FlushDirectoryOf(const std::string& path) override { return real_.FlushDirectoryOf(path); }
+  platform::Status LockFile(const std::string&, platform::LockKind, bool, std::string_view,
+                            platform::LockHandle&) override {
+    return platform::kErrorNotSupported;  // the fuzzed runs share no installation
+  }
+  void Unlock(platform::LockHandle, platform::LockKind) override {}
+  std::string ReadFileStart(const std::string&, std::size_t) override { return {}; }
+  std::uint32_t ProcessId() override { return 1; }
   std::int64_t NowUtc() override { return 0; }
   std::string ToUpper(std::string_view text) override { return real_.ToUpper(text); }
   std::string ExplicitSimulatorDirectory() override { return kFuzzSimulatorDirectory; }

@@ -43,6 +43,7 @@ class FaultyPlatform : public platform::Platform {
     kStore = 1u << 9,
     kLink = 1u << 10,
     kFlushDirectory = 1u << 11,
+    kLock = 1u << 12,
     kEveryOperation = ~0u,
     kEveryChange = kEveryOperation & ~kMap,  // the calls a crash can interrupt
   };
@@ -178,6 +179,17 @@ class FaultyPlatform : public platform::Platform {
     if (const platform::Status injected = Tick(kFlushDirectory); injected != platform::kOk) return injected;
     return real_.FlushDirectoryOf(path);
   }
+  platform::Status LockFile(const std::string& path, platform::LockKind kind, bool wait, std::string_view text,
+                            platform::LockHandle& lock) override {
+    if (const platform::Status injected = Tick(kLock); injected != platform::kOk) return injected;
+    return real_.LockFile(path, kind, wait, text, lock);
+  }
+  // Lets go even after a crash: the system drops a killed process's locks.
+  void Unlock(platform::LockHandle lock, platform::LockKind kind) override { real_.Unlock(lock, kind); }
+  std::string ReadFileStart(const std::string& path, std::size_t limit) override {
+    return real_.ReadFileStart(path, limit);
+  }
+  std::uint32_t ProcessId() override { return real_.ProcessId(); }
   std::int64_t NowUtc() override { return real_.NowUtc(); }
   std::string ToUpper(std::string_view text) override { return real_.ToUpper(text); }
   std::string ExplicitSimulatorDirectory() override { return real_.ExplicitSimulatorDirectory(); }

@@ -70,6 +70,12 @@ std::map<std::string, Bytes> FilesUnder(const std::filesystem::path& directory) 
   return files;
 }
 
+std::map<std::string, Bytes> SimulatorFiles(const std::filesystem::path& simulator) {
+  std::map<std::string, Bytes> files = FilesUnder(simulator);
+  std::erase_if(files, [](const auto& file) { return file.first.starts_with("KALVORETH/"); });
+  return files;
+}
+
 Bytes ToBytes(std::string_view text) {
   Bytes bytes(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<std::byte>(text[i]);

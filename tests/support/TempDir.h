@@ -42,5 +42,8 @@ std::vector<std::string> EntriesOf(const std::filesystem::path& directory);
 // Returns every regular file below `directory` by its path relative to it ("SYSTEM/AIRPORT.POD")
 // with its content; empty when the directory does not exist.
 std::map<std::string, Bytes> FilesUnder(const std::filesystem::path& directory);
+// Returns FilesUnder(simulator) without the tools' own state (KALVORETH/: the installation lock,
+// which a reading command makes the first time, and the history of runs): the simulator's files.
+std::map<std::string, Bytes> SimulatorFiles(const std::filesystem::path& simulator);
 // Returns `text` as bytes.
 Bytes ToBytes(std::string_view text);
