@@ -121,6 +121,7 @@ constexpr FaultKind kFaultKinds[] = {
     {"link", FaultyPlatform::kLink, platform::kErrorAccessDenied},
     {"flush directory", FaultyPlatform::kFlushDirectory, platform::kErrorIoDevice},
     {"delete", FaultyPlatform::kRemove, platform::kErrorAccessDenied},
+    {"lock", FaultyPlatform::kLock, platform::kErrorAccessDenied},
     // The disk fills up for good: the cleanup after the first failure fails too, so whatever
     // a failed write leaves behind stays where it was written.
     {"any", FaultyPlatform::kEveryOperation, platform::kErrorDiskFull, false},

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -329,3 +330,70 @@ TEST(PlatformTest, UpperCasesAsciiLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Locks `path` as `kind` without waiting; returns the status and, on success, the handle.
+platform::Status TryLock(platform::Platform& os, const std::string& path, platform::LockKind kind,
+                         platform::LockHandle& lock, std::string_view text = "") {
+  lock = platform::kNoLock;
+  return os.LockFile(path, kind, false, text, lock);
+}
+
+}  // namespace
+
+// Each lock below is taken through its own handle, as two processes would take it: the
+// conflicts between handles of one process are those between processes.
+TEST(PlatformTest, LocksExcludeEachOtherAsTheirKindsSay) {
+  platform::Platform& os = platform::Default();
+  const TempDir dir;
+  const std::string path = At(dir, "Lock");
+  using platform::LockKind;
+
+  platform::LockHandle first = platform::kNoLock;
+  platform::LockHandle second = platform::kNoLock;
+  platform::LockHandle third = platform::kNoLock;
+  ASSERT_EQ(TryLock(os, path, LockKind::kShared, first), platform::kOk);
+  ASSERT_EQ(TryLock(os, path, LockKind::kShared, second), platform::kOk) << "readers share";
+  EXPECT_EQ(TryLock(os, path, LockKind::kExclusive, third), platform::kErrorLockViolation);
+  os.Unlock(first, LockKind::kShared);
+  EXPECT_EQ(TryLock(os, path, LockKind::kExclusive, third), platform::kErrorLockViolation);
+  os.Unlock(second, LockKind::kShared);
+
+  ASSERT_EQ(TryLock(os, path, LockKind::kExclusive, first, "1234 writer\n"), platform::kOk);
+  EXPECT_EQ(TryLock(os, path, LockKind::kShared, second), platform::kErrorLockViolation);
+  EXPECT_EQ(TryLock(os, path, LockKind::kExclusive, second), platform::kErrorLockViolation);
+  // The holder's text stays readable while the lock is held, and goes when it is let go.
+  EXPECT_EQ(os.ReadFileStart(path, 100), "1234 writer\n");
+  EXPECT_EQ(os.ReadFileStart(path, 4), "1234");
+  EXPECT_LT(fs::file_size(dir.Path() / "Lock"), 100u) << "the locked byte is no part of the file";
+  os.Unlock(first, LockKind::kExclusive);
+  EXPECT_EQ(os.ReadFileStart(path, 100), "");
+  ASSERT_EQ(TryLock(os, path, LockKind::kShared, second), platform::kOk);
+  os.Unlock(second, LockKind::kShared);
+}
+
+TEST(PlatformTest, AWaitingLockIsGrantedWhenTheHolderLetsGo) {
+  platform::Platform& os = platform::Default();
+  const TempDir dir;
+  const std::string path = At(dir, "Lock");
+  platform::LockHandle holder = platform::kNoLock;
+  ASSERT_EQ(TryLock(os, path, platform::LockKind::kExclusive, holder, "1 holder\n"), platform::kOk);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    os.Unlock(holder, platform::LockKind::kExclusive);
+  });
+  platform::LockHandle waiter = platform::kNoLock;
+  EXPECT_EQ(os.LockFile(path, platform::LockKind::kExclusive, true, "2 waiter\n", waiter), platform::kOk);
+  release.join();
+  EXPECT_EQ(os.ReadFileStart(path, 100), "2 waiter\n");
+  os.Unlock(waiter, platform::LockKind::kExclusive);
+}
+
+TEST(PlatformTest, ALockFileCannotBeMadeInAMissingFolder) {
+  platform::Platform& os = platform::Default();
+  const TempDir dir;
+  platform::LockHandle lock = platform::kNoLock;
+  EXPECT_EQ(TryLock(os, At(dir, "NoFolder\\Lock"), platform::LockKind::kShared, lock), platform::kErrorPathNotFound);
+  EXPECT_EQ(os.ReadFileStart(At(dir, "NoFolder\\Lock"), 10), "");
+}
