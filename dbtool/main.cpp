@@ -29,8 +29,9 @@ const std::vector<Command> kCommands = {
     {"status", "[--json]", "show each database's archive, backup, loose files and leftovers",
      "One row per database: its archive (size, time, records), the backup that kalvoreth made\n"
      "before the first merge, the loose files in DATABASE that shadow the archive, and a .TMP\n"
-     "left by an interrupted run; then notes on whatever needs attention. --json prints the\n"
-     "same facts as one JSON document.\n",
+     "left by an interrupted run; then notes on whatever needs attention. While a run changes\n"
+     "the installation, names it and shows the files as found, without waiting. --json prints\n"
+     "the same facts as one JSON document.\n",
      &RunStatus},
     {"restore", "(STEM... | --all)", "put back the archives from before the first merge",
      "For each database named (AIRPORT, COMM, ILS, NAVAID, RUNWAY, ATSROUTE, OBSTRUCT or\n"
