@@ -39,6 +39,7 @@ wait_for() {
 }
 
 # hold HOLDER...: starts the holder with its input on descriptor 3, and waits until it holds.
+# Every other program is started without descriptor 3, so that closing it ends the holder.
 hold() {
   rm -f "$work/fifo" && mkfifo "$work/fifo"
   "$@" <"$work/fifo" >"$work/holder.out" 2>"$work/holder.err" &
@@ -62,10 +63,10 @@ check() {
 
 # A Linux holder; kalvoreth.exe under Wine waits.
 hold "$linux/tests/hold-installation-lock" "$work/sim"
-"$wine" "$kalvoreth_exe" "$(winepath -w "$work/sim/DEX/AIRPORT.DEX")" >"$work/windows.out" 2>"$work/windows.err" &
+"$wine" "$kalvoreth_exe" "$(winepath -w "$work/sim/DEX/AIRPORT.DEX")" >"$work/windows.out" 2>"$work/windows.err" 3>&- &
 check windows $!
 
 # A holder under Wine; the Linux kalvoreth waits.
 hold "$wine" "$holder_exe" "$(winepath -w "$work/sim")"
-VANTRA2_DIR="$work/sim" "$linux/kalvoreth" "$work/sim/DEX/NAVAID.DEX" >"$work/linux.out" 2>"$work/linux.err" &
+VANTRA2_DIR="$work/sim" "$linux/kalvoreth" "$work/sim/DEX/NAVAID.DEX" >"$work/linux.out" 2>"$work/linux.err" 3>&- &
 check linux $!
