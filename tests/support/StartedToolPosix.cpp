@@ -8,10 +8,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
-#include <vector>
 
+#include "tests/support/ExecTool.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -42,22 +41,7 @@ StartedTool::StartedTool(const std::string& program, const ToolRun& run,
     const int err = open(error_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
-    for (const auto& [name, value] : run.environment) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    if (run.simulatorDirectory)
-      setenv("VANTRA2_DIR", run.simulatorDirectory->c_str(), 1);
-    else
-      unsetenv("VANTRA2_DIR");
-    if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecTool(program, run);
   }
   close(inputPipe[0]);
   input_ = inputPipe[1];
