@@ -484,10 +484,10 @@ std::uint32_t ZelDb::WrittenSlot(std::uint32_t position) const {
   return sortOrder_.size() == SlotCount() ? static_cast<std::uint32_t>(sortOrder_[position]) : position;
 }
 
-void ZelDb::Write(const std::string& path) {
+void ZelDb::Write(const std::string& path, Leftovers leftovers) {
   std::vector<std::byte> chunk = HeaderToWrite();
   OutputFile output(os_);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
+  if (const platform::Status status = output.Create(path, leftovers); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
   if (const std::optional<std::span<const std::byte>> records = RecordsInWrittenOrder()) {
     output.Write(chunk);
@@ -564,7 +564,7 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
   const platform::PageVector<std::byte> file = IndexFileOf(
       generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()), keys_, sortOrder_, sortSpace_);
   OutputFile output(os_);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
+  if (const platform::Status status = output.Create(path, Leftovers::kRemove); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
   for (std::size_t start = 0; start < file.size(); start += kWriteChunk)
     output.Write(std::span<const std::byte>(file).subspan(start, std::min(kWriteChunk, file.size() - start)));

@@ -16,6 +16,7 @@
 #include "DbLib/ZelDbRecord.h"
 #include "DbLib/ZelDbTemplate.h"
 #include "PodLib/FileImage.h"
+#include "PodLib/OutputFile.h"
 #include "platform/Pages.h"
 #include "platform/Platform.h"
 
@@ -88,8 +89,8 @@ class ZelDb {
   // Writes the header and the records (in sort order when there is one) to `path` through a
   // temporary moved into place when complete. Raises "Unable to open file %s\n" with the
   // system's code when it cannot be created, "Unable to write to %s" when a write fails;
-  // the file at `path` is then as it was.
-  void Write(const std::string& path);
+  // the file at `path` is then as it was. `leftovers` as for OutputFile::Create.
+  void Write(const std::string& path, Leftovers leftovers = Leftovers::kKeep);
   // Returns the bytes Write would write now, writing nothing.
   std::vector<std::byte> MakeFile();
   // Takes each record's place in the order Write writes them now (the sort order, else list
@@ -105,7 +106,8 @@ class ZelDb {
   // key from `generator`, in sort order, without records whose sort key is empty or that
   // `filterField` ANDed with `filterMask` excludes. The records keep their keys and the
   // database that sort order. Raises 0x20006 for a DEX, the generator's and template's
-  // errors, and Write's errors for the file.
+  // errors, and Write's errors for the file. Temporaries of the file that an interrupted run
+  // left are removed first.
   void CreateIndex(const std::string& fileName, const IndexGen& generator,
                    const std::optional<std::string>& filterField = std::nullopt, std::int32_t filterMask = 0);
   // Returns the bytes CreateIndex writes, the header stamped with `timeStamp`, writing nothing
