@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/FailedAllocation.h"
@@ -60,8 +61,9 @@ const std::vector<Command> kCommands = {
      "name, ignoring case) of ARCHIVE (as for list) into DIR, by default the current directory,\n"
      "created when missing. Each file takes the entry's base name, the part after its last \\ or\n"
      "/, so nothing is written outside DIR; an entry whose base name is empty, . or .., or holds\n"
-     "a drive (C:) is refused with error 0x40001 before anything is written. A later entry with\n"
-     "the same base name replaces an earlier one.\n",
+     "a drive (C:) is refused with error 0x40001 before anything is written, and so are two\n"
+     "entries with the same base name, ignoring case (error 0x40003): extract them one at a time,\n"
+     "or to different folders.\n",
      &RunExtract},
     {"preview", "[-S] [-R] [-1] FILE.DEX... [--svg MAP.svg] [--json]",
      "show what kalvoreth would change, changing nothing",
@@ -169,13 +171,17 @@ int RunDbTool(std::span<const std::string> words, platform::Platform& os) {
       PrintUsage(stdout);
       return kSuccessStatus;
     }
+    std::string value;
     if (word.starts_with("--dir=")) {
-      simulatorDirectory = word.substr(6);
+      value = word.substr(6);
     } else if (word == "--dir" && next + 1 < words.size()) {
-      simulatorDirectory = words[++next];
-    } else {
-      return UsageError(word == "--dir" ? "--dir needs a value" : "unknown switch " + word);
+      value = words[++next];
+    } else if (word != "--dir") {
+      return UsageError("unknown switch " + word);
     }
+    // An empty path would name the current directory or none at all.
+    if (value.empty()) return UsageError("--dir needs a value");
+    simulatorDirectory = std::move(value);
   }
   if (next == words.size()) return UsageError("no command given");
 
