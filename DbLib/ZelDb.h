@@ -60,6 +60,9 @@ class ZelDb {
   // for an impossible header, 0x2000d for a DEX naming no plain file, and what the template's
   // Load raises.
   void Open(const FileImage& image, const std::string& templatePath = "");
+  // The same with the template read from `templateImage`, for a database whose template lies
+  // outside the search list (in a backup archive). Raises as Open and LoadFromBytes do.
+  void Open(const FileImage& image, const FileImage& templateImage);
 
   std::int32_t GetRecordCount() const { return static_cast<std::int32_t>(SlotCount() - removedCount_); }
   // Returns the record at `position`; raises 0x20003 unless 0 <= position < GetRecordCount().
@@ -143,6 +146,12 @@ class ZelDb {
     std::size_t size;
     const ZelDbTemplate* dbTemplate;
   };
+  // Open's first part: resets, names the database after `image` and reads its header. Returns
+  // the header's size in bytes.
+  std::size_t ReadHeader(const FileImage& image);
+  // Open's last part, once the template is loaded: takes the records after the header from
+  // `bytes`, the whole file.
+  void ReadRecords(std::span<const std::byte> bytes, std::size_t headerSize);
   std::size_t SlotCount() const { return fileRecordCount_ + appended_.size(); }
   std::span<std::byte> SlotBytes(std::uint32_t slot) const;
   const ZelDbTemplate& SlotTemplate(std::uint32_t slot) const;

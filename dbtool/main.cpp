@@ -81,8 +81,9 @@ const std::vector<Command> kCommands = {
      &RunPreview},
     {"dump", "SOURCE [--format csv|json] [--out FILE]", "a database or DEX file as CSV or JSON",
      "SOURCE is a database stem (airport), found as the merge finds it: the loose file in DATABASE\n"
-     "first, then the archives; STEM.ZEL, that database in its backup archive; or the path of a DBD\n"
-     "or DEX file anywhere, read with the installation's template DATABASE\\<STEM>.DBT.\n"
+     "first, then the archives; STEM.ZEL, that database in its backup archive, read with the\n"
+     "template kept there; or the path of a DBD or DEX file anywhere, read with the installation's\n"
+     "template DATABASE\\<STEM>.DBT.\n"
      "\n"
      "One row per record in file order, one column per template field, named by the template: text\n"
      "up to its first zero byte, integers in decimal, doubles as the shortest decimal that reads\n"

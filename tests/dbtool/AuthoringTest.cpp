@@ -179,6 +179,23 @@ TEST(AuthoringTest, WorldSizedWaypointsMakeTheSameRoundTrips) {
   ExpectDiffRoundTrip(sim, "WAYPOINT");
 }
 
+// The backup is read with its own template, so it can be dumped when the current archive is
+// damaged, or a loose template describes other records.
+TEST(AuthoringTest, DumpOfTheBackupNeedsNothingButTheBackup) {
+  const Installation sim;
+  const std::string before = sim.Work("before.csv");
+  ASSERT_EQ(sim.RunDbTool({"dump", "airport", "--out", before}).exitStatus, 0);
+  const ToolResult merge = sim.RunMerge({sim.DexPath("AIRPORT.DEX")});
+  ASSERT_EQ(merge.exitStatus, 0) << merge.standardOutput;
+  sim.Box().Write("sim/SYSTEM/AIRPORT.POD", "no archive at all");
+  sim.Box().Write("sim/DATABASE/AIRPORT.DBT", "1\r\nakey,4,8,C,Key\r\n");
+
+  const std::string backup = sim.Work("backup.csv");
+  const ToolResult dump = sim.RunDbTool({"dump", "airport.zel", "--out", backup});
+  ASSERT_EQ(dump.exitStatus, 0) << dump.standardOutput;
+  EXPECT_EQ(ReadFileText(backup), ReadFileText(before));
+}
+
 TEST(AuthoringTest, DiffOfADatabaseWithItselfChangesNothing) {
   const Installation sim;
   const std::string dex = sim.Work("NONE.DEX");
