@@ -15,6 +15,11 @@ void OpenInstallation(const CommandContext& context) {
     OpenPod(std::string("SYSTEM\\") + database.stem + ".POD", context.os);
 }
 
+bool DatabaseFolderIsBlocked(platform::Platform& os) {
+  const std::string folder = GetSimulatorDirectory() + "DATABASE";
+  return os.Exists(folder) && !os.IsDirectory(folder);
+}
+
 const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os) {
   return FindKnownDatabase(os.ToUpper(name));
 }

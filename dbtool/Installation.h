@@ -12,5 +12,8 @@ void FindInstallation(const CommandContext& context);
 // does, so that files are found as the merge finds them (a loose file in DATABASE first).
 // Raises what the first archive that cannot be opened raises.
 void OpenInstallation(const CommandContext& context);
+// Tells whether something other than a directory stands where DATABASE belongs, which stops
+// every merge before it starts (0x30001). The simulator directory must be found.
+bool DatabaseFolderIsBlocked(platform::Platform& os);
 // Returns the database named `name`, its stem in any case ("airport", "WAYPOINT"), or null.
 const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os);

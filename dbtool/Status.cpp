@@ -17,6 +17,14 @@ namespace {
 
 std::string TimeText(const FileFacts& file) { return file.lastWriteTime ? IsoTime(*file.lastWriteTime) : "unknown"; }
 
+// Returns the plain-language notes on what needs attention in the installation as a whole.
+std::vector<std::string> InstallationNotes(platform::Platform& os) {
+  std::vector<std::string> notes;
+  if (DatabaseFolderIsBlocked(os))
+    notes.emplace_back("DATABASE is not a directory: kalvoreth cannot run until it is moved away.");
+  return notes;
+}
+
 // Returns the plain-language notes on whatever needs attention in `state`.
 std::vector<std::string> Notes(const DatabaseState& state) {
   std::vector<std::string> notes;
@@ -40,12 +48,12 @@ std::vector<std::string> Notes(const DatabaseState& state) {
                                  file.path.c_str(), archive.c_str(), stem, restore.c_str()));
   }
   if (state.leftover && state.archive)
-    notes.push_back(FormatText("%s was left by an interrupted run; the next merge of %s overwrites it.",
+    notes.push_back(FormatText("%s was left by an interrupted run; the next merge of %s removes it.",
                                state.LeftoverPath().c_str(), stem));
   return notes;
 }
 
-void PrintTable(const std::vector<DatabaseState>& states) {
+void PrintTable(const std::vector<std::string>& installationNotes, const std::vector<DatabaseState>& states) {
   std::printf("Simulator directory: %s\n\n", GetSimulatorDirectory().c_str());
   std::printf("%-9s %13s  %-19s %9s  %-19s  %5s  %s\n", "DATABASE", "ARCHIVE BYTES", "ARCHIVE TIME", "RECORDS",
               "BACKUP", "LOOSE", "LEFTOVER");
@@ -70,14 +78,13 @@ void PrintTable(const std::vector<DatabaseState>& states) {
     std::printf("\n");
   }
 
-  bool anyNote = false;
+  std::vector<std::string> notes = installationNotes;
   for (const DatabaseState& state : states) {
-    for (const std::string& note : Notes(state)) {
-      if (!anyNote) std::printf("\nNeeds attention:\n");
-      anyNote = true;
-      std::printf("  - %s\n", note.c_str());
-    }
+    const std::vector<std::string> ofDatabase = Notes(state);
+    notes.insert(notes.end(), ofDatabase.begin(), ofDatabase.end());
   }
+  if (!notes.empty()) std::printf("\nNeeds attention:\n");
+  for (const std::string& note : notes) std::printf("  - %s\n", note.c_str());
 }
 
 void WriteFile(JsonWriter& json, const std::optional<FileFacts>& file, bool withSize) {
@@ -101,11 +108,15 @@ void WriteFile(JsonWriter& json, const std::optional<FileFacts>& file, bool with
   json.EndObject();
 }
 
-void PrintJson(const std::vector<DatabaseState>& states) {
+void PrintJson(const std::vector<std::string>& installationNotes, const std::vector<DatabaseState>& states) {
   JsonWriter json;
   json.BeginObject();
   json.Key("simulatorDirectory");
   json.String(GetSimulatorDirectory());
+  json.Key("notes");
+  json.BeginArray();
+  for (const std::string& note : installationNotes) json.String(note);
+  json.EndArray();
   json.Key("databases");
   json.BeginArray();
   for (const DatabaseState& state : states) {
@@ -152,10 +163,11 @@ int RunStatus(const CommandContext& context) {
   FindInstallation(context);
   std::vector<DatabaseState> states;
   for (const KnownDatabase& database : KnownDatabases()) states.push_back(DatabaseState::Inspect(database, context.os));
+  const std::vector<std::string> installationNotes = InstallationNotes(context.os);
   if (arguments->Has("--json")) {
-    PrintJson(states);
+    PrintJson(installationNotes, states);
   } else {
-    PrintTable(states);
+    PrintTable(installationNotes, states);
   }
   return kSuccessStatus;
 }

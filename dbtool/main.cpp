@@ -42,13 +42,14 @@ const std::vector<Command> kCommands = {
      "--all, databases that were never merged are skipped.\n",
      &RunRestore},
     {"verify", "[STEM...] [--json]", "check archives, database files and index files as the merge reads them",
-     "Checks each database (all eight when no STEM such as 'airport' is given) as the merge finds\n"
-     "it, a loose file in DATABASE first, then the archives: that its archive opens, that the\n"
-     "database file's header, template and length agree, and that every index file is present\n"
-     "and holds exactly the entries the index step would write now, in its order. Prints one\n"
-     "line per problem, then notes (loose files that shadow the archive, surplus whole records)\n"
-     "and a summary. Entries and records are counted from 0. Status 0 when nothing is wrong, 1\n"
-     "when something is. --json prints {\"problems\": [{\"file\", \"message\"}...], \"notes\": [...]}.\n",
+     "Checks what every merge needs before it starts (a folder DATABASE, eight archives that\n"
+     "open), then each database (all eight when no STEM such as 'airport' is given) as the merge\n"
+     "finds it, a loose file in DATABASE first, then the archives: that the database file's\n"
+     "header, template and length agree, and that every index file is present and holds exactly\n"
+     "the entries the index step would write now, in its order. Prints one line per problem, then\n"
+     "notes (loose files that shadow the archive, surplus whole records) and a summary that\n"
+     "counts every problem. Entries and records are counted from 0. Status 0 when nothing is\n"
+     "wrong, 1 when something is. --json prints {\"problems\": [{\"file\", \"message\"}...], \"notes\": [...]}.\n",
      &RunVerify},
     {"list", "ARCHIVE [--json]", "list the entries of an archive: name, size, time stamp",
      "ARCHIVE is a database stem such as 'waypoint' (its archive SYSTEM\\<STEM>.POD in the\n"
