@@ -241,6 +241,22 @@ TEST(AuthoringTest, MakeDexRefusesDamagedCsvFilesAndWritesNothing) {
   }
 }
 
+// A report quoting a cell of any length arrives whole, its last line included.
+TEST(AuthoringTest, AReportQuotingAHugeCellIsNotCut) {
+  const Installation sim;
+  TempDir files;
+  const std::string cell(70'000, 'x');
+  const std::string csv = files.Write("T.CSV", "akey," + cell + "\nKAAA,1\n");
+  const ToolResult result = sim.RunDbTool({"make-dex", "airport", csv, "--out", files / "T.DEX"});
+  EXPECT_EQ(result.exitStatus, ErrorExitStatus(errors::kCsvBadColumn));
+  const std::string report = "An error has occurred:\n" + csv +
+                             ", line 1, column 2: DATABASE\\AIRPORT.DBT has no field " + cell +
+                             "\nError code 0x40102 in dbtool/CsvToDex.cpp, line ";
+  EXPECT_TRUE(result.standardOutput.starts_with(report)) << result.standardOutput.substr(0, 200);
+  EXPECT_TRUE(result.standardOutput.ends_with("\n")) << result.standardOutput.substr(report.size());
+  EXPECT_EQ(EntriesOf(files.Path()), std::vector<std::string>{"T.CSV"});
+}
+
 TEST(AuthoringTest, WhereTheKeyCoversByteZeroNoRecordMayBeginWithAStar) {
   const Installation sim;
   // A loose template of the same record size with the key on the leading word: a '*' there
