@@ -101,6 +101,27 @@ void ZelDb::Reset() {
 }
 
 void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
+  const std::size_t headerSize = ReadHeader(image);
+  if (!templatePath.empty()) {
+    templatePath_ = templatePath;
+  } else if (dynamic_cast<const ZelDexHeader*>(header_.get()) != nullptr) {
+    const std::string name = header_->GetName();
+    templatePath_ = "DATABASE\\" + name.substr(0, name.find('.')) + ".DBT";
+  } else {
+    templatePath_ = fileName_.substr(0, fileName_.find('.')) + ".DBT";
+  }
+  dbTemplate_.Load(templatePath_, os_);
+  ReadRecords(image.Bytes(), headerSize);
+}
+
+void ZelDb::Open(const FileImage& image, const FileImage& templateImage) {
+  const std::size_t headerSize = ReadHeader(image);
+  templatePath_ = templateImage.GetName();
+  dbTemplate_.LoadFromBytes(templateImage.Bytes(), templatePath_);
+  ReadRecords(image.Bytes(), headerSize);
+}
+
+std::size_t ZelDb::ReadHeader(const FileImage& image) {
   Reset();
   fileName_ = image.GetName();
   const std::string extension = os_.ToUpper(fileName_.size() < 4 ? fileName_ : fileName_.substr(fileName_.size() - 4));
@@ -124,17 +145,10 @@ void ZelDb::Open(const FileImage& image, const std::string& templatePath) {
           fileName_.c_str());
   if (IsImpossibleHeader(*header)) RAISE(errors::kInvalidHeader, "Invalid header in %s", fileName_.c_str());
   header_ = std::move(header);
+  return headerSize;
+}
 
-  if (!templatePath.empty()) {
-    templatePath_ = templatePath;
-  } else if (isDex) {
-    const std::string name = header_->GetName();
-    templatePath_ = "DATABASE\\" + name.substr(0, name.find('.')) + ".DBT";
-  } else {
-    templatePath_ = fileName_.substr(0, fileName_.find('.')) + ".DBT";
-  }
-  dbTemplate_.Load(templatePath_, os_);
-
+void ZelDb::ReadRecords(std::span<const std::byte> bytes, std::size_t headerSize) {
   const std::int64_t count = header_->GetRecordCount();
   const std::int64_t recordSize = header_->GetRecordSize();
   // Each record is held at the template's size, whatever the header says.
@@ -484,10 +498,10 @@ std::uint32_t ZelDb::WrittenSlot(std::uint32_t position) const {
   return sortOrder_.size() == SlotCount() ? static_cast<std::uint32_t>(sortOrder_[position]) : position;
 }
 
-void ZelDb::Write(const std::string& path) {
+void ZelDb::Write(const std::string& path, Leftovers leftovers) {
   std::vector<std::byte> chunk = HeaderToWrite();
   OutputFile output(os_);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
+  if (const platform::Status status = output.Create(path, leftovers); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
   if (const std::optional<std::span<const std::byte>> records = RecordsInWrittenOrder()) {
     output.Write(chunk);
@@ -564,7 +578,7 @@ void ZelDb::CreateIndex(const std::string& fileName, const IndexGen& generator,
   const platform::PageVector<std::byte> file = IndexFileOf(
       generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()), keys_, sortOrder_, sortSpace_);
   OutputFile output(os_);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
+  if (const platform::Status status = output.Create(path, Leftovers::kRemove); status != platform::kOk)
     RAISE(status, "Unable to open file %s\n", path.c_str());
   for (std::size_t start = 0; start < file.size(); start += kWriteChunk)
     output.Write(std::span<const std::byte>(file).subspan(start, std::min(kWriteChunk, file.size() - start)));

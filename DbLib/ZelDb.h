@@ -16,6 +16,7 @@
 #include "DbLib/ZelDbRecord.h"
 #include "DbLib/ZelDbTemplate.h"
 #include "PodLib/FileImage.h"
+#include "PodLib/OutputFile.h"
 #include "platform/Pages.h"
 #include "platform/Platform.h"
 
@@ -59,6 +60,9 @@ class ZelDb {
   // for an impossible header, 0x2000d for a DEX naming no plain file, and what the template's
   // Load raises.
   void Open(const FileImage& image, const std::string& templatePath = "");
+  // The same with the template read from `templateImage`, for a database whose template lies
+  // outside the search list (in a backup archive). Raises as Open and LoadFromBytes do.
+  void Open(const FileImage& image, const FileImage& templateImage);
 
   std::int32_t GetRecordCount() const { return static_cast<std::int32_t>(SlotCount() - removedCount_); }
   // Returns the record at `position`; raises 0x20003 unless 0 <= position < GetRecordCount().
@@ -88,8 +92,8 @@ class ZelDb {
   // Writes the header and the records (in sort order when there is one) to `path` through a
   // temporary moved into place when complete. Raises "Unable to open file %s\n" with the
   // system's code when it cannot be created, "Unable to write to %s" when a write fails;
-  // the file at `path` is then as it was.
-  void Write(const std::string& path);
+  // the file at `path` is then as it was. `leftovers` as for OutputFile::Create.
+  void Write(const std::string& path, Leftovers leftovers = Leftovers::kKeep);
   // Returns the bytes Write would write now, writing nothing.
   std::vector<std::byte> MakeFile();
   // Takes each record's place in the order Write writes them now (the sort order, else list
@@ -105,7 +109,8 @@ class ZelDb {
   // key from `generator`, in sort order, without records whose sort key is empty or that
   // `filterField` ANDed with `filterMask` excludes. The records keep their keys and the
   // database that sort order. Raises 0x20006 for a DEX, the generator's and template's
-  // errors, and Write's errors for the file.
+  // errors, and Write's errors for the file. Temporaries of the file that an interrupted run
+  // left are removed first.
   void CreateIndex(const std::string& fileName, const IndexGen& generator,
                    const std::optional<std::string>& filterField = std::nullopt, std::int32_t filterMask = 0);
   // Returns the bytes CreateIndex writes, the header stamped with `timeStamp`, writing nothing
@@ -141,6 +146,12 @@ class ZelDb {
     std::size_t size;
     const ZelDbTemplate* dbTemplate;
   };
+  // Open's first part: resets, names the database after `image` and reads its header. Returns
+  // the header's size in bytes.
+  std::size_t ReadHeader(const FileImage& image);
+  // Open's last part, once the template is loaded: takes the records after the header from
+  // `bytes`, the whole file.
+  void ReadRecords(std::span<const std::byte> bytes, std::size_t headerSize);
   std::size_t SlotCount() const { return fileRecordCount_ + appended_.size(); }
   std::span<std::byte> SlotBytes(std::uint32_t slot) const;
   const ZelDbTemplate& SlotTemplate(std::uint32_t slot) const;

@@ -28,7 +28,8 @@ platform::Status CopyArchive(const std::string& archive, const std::string& back
   ScopedView source(os);
   if (const platform::Status status = source.Map(archive); status != platform::kOk) return status;
   OutputFile copy(os);
-  if (const platform::Status status = copy.Create(backup); status != platform::kOk) return status;
+  if (const platform::Status status = copy.Create(backup, Leftovers::kRemove); status != platform::kOk)
+    return status;
   if (const platform::Status status = copy.TryWrite(source.Bytes()); status != platform::kOk) return status;
   return copy.TryCommit();
 }

@@ -10,7 +10,8 @@
 // the job. Every archive must be closed.
 
 // Makes `backup` a second name of `archive`: a hard link, or where the file system has none,
-// a copy written to a temporary, flushed and moved into place; then flushes the directory.
+// a copy written to a temporary, flushed and moved into place (temporaries of the backup that
+// an interrupted run left are removed first); then flushes the directory.
 // Raises "Error renaming %s to %s" (`archive`, `backup`) with the system's code; `archive` is
 // then untouched, no temporary is left, and `backup` is absent, or whole when only the
 // directory flush failed.

@@ -77,7 +77,7 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
     target.CheckRecordSize();
     target.Merge(dex);
     target.Sort();
-    target.Write(GetSimulatorDirectory() + relativePath);
+    target.Write(GetSimulatorDirectory() + relativePath, Leftovers::kRemove);
     if (known != nullptr) {
       if (void (DexMerger::*rebuildIndex)(ZelDb&) = FindIndexRebuilder(known->stem); rebuildIndex != nullptr) {
         // The index step works from the merged records: at the positions just written, they

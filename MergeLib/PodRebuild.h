@@ -20,8 +20,10 @@ enum class AfterPacking { kKeepFiles, kRemoveFiles };
 void RunPodStep(const PodStep& step, AfterPacking afterPacking, platform::Platform& os);
 
 // Packs `files` (each the loose file in DATABASE when there is one, else the archived copy)
-// into the new POD3 archive SYSTEM\<newArchive>, complete and on disk before this returns;
-// with kRemoveFiles then deletes the loose files, ignoring those that are not there.
+// into the new POD3 archive SYSTEM\<newArchive>, complete and on disk before this returns
+// (one left by an interrupted run, and its temporaries, are removed first; a failed removal
+// raises "Unable to open %s"); with kRemoveFiles then deletes the loose files, ignoring those
+// that are not there.
 void BuildPod(const std::string& newArchive, const std::string& description,
               const std::vector<const char*>& files, AfterPacking afterPacking, platform::Platform& os);
 

@@ -11,7 +11,7 @@ bool UpdateRecordSize(const std::string& name, platform::Platform& os) {
   const std::optional<RecordSizeChange> change = FitRecordSize(dex);
   if (!change) return false;
   image.Close();
-  dex.Write(name);
+  dex.Write(name, Leftovers::kRemove);
   MessageSink::Instance().Print("Modified record size of %s from %i to %i bytes\n", name.c_str(),
                                 change->from, change->to);
   return true;

@@ -36,7 +36,7 @@ void MatchRunwayKeys(const std::string& name, platform::Platform& os) {
   // Only a file whose records have its template's size is rewritten, so that it stays whole.
   dex.CheckRecordSize();
   dexImage.Close();
-  dex.Write(name);
+  dex.Write(name, Leftovers::kRemove);
   messages.Print("Saved %s with new record keys\n", name.c_str());
 }
 

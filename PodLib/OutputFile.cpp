@@ -1,23 +1,59 @@
 #include "PodLib/OutputFile.h"
 
+#include <algorithm>
 #include <cassert>
+#include <string_view>
+#include <vector>
 
 #include "common/Raise.h"
+
+namespace {
+
+constexpr std::string_view kTemporaryEnding = ".NEW";
+// The numbers a temporary name may take; only a folder filled on purpose holds them all.
+constexpr int kMostTemporaryNumbers = 100;
+
+std::string TemporaryPath(const std::string& targetPath, int number) {
+  return targetPath + "." + std::to_string(number) + std::string(kTemporaryEnding);
+}
+
+// Tells whether `name` is `targetName` followed by ".<number>.NEW", as TemporaryPath makes
+// it, both upper case.
+bool IsTemporaryName(std::string_view name, std::string_view targetName) {
+  if (!name.starts_with(targetName) || !name.ends_with(kTemporaryEnding)) return false;
+  name.remove_prefix(targetName.size());
+  name.remove_suffix(kTemporaryEnding.size());
+  if (name.size() < 2 || name[0] != '.' || name[1] == '0') return false;
+  name.remove_prefix(1);
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
 
 OutputFile::OutputFile(platform::Platform& os) : os_(os) {}
 
 OutputFile::~OutputFile() { Discard(); }
 
-platform::Status OutputFile::Create(const std::string& targetPath) {
+platform::Status OutputFile::Create(const std::string& targetPath, Leftovers leftovers) {
   Discard();
   target_ = targetPath;
-  const std::string temporary = TemporaryPath(targetPath);
-  platform::WriteHandle file = platform::kNoFile;
-  if (const platform::Status status = os_.CreateForWriting(temporary, file); status != platform::kOk)
-    return status;
-  file_ = file;
-  temporary_ = temporary;
-  return platform::kOk;
+  if (leftovers == Leftovers::kRemove) {
+    if (const platform::Status status = RemoveLeftovers(targetPath); status != platform::kOk) return status;
+  }
+  // The lowest free number: after a clean run the folder holds none of them, so the first
+  // try succeeds and the names stay short.
+  platform::Status status = platform::kOk;
+  for (int number = 1; number <= kMostTemporaryNumbers; ++number) {
+    const std::string temporary = TemporaryPath(targetPath, number);
+    platform::WriteHandle file = platform::kNoFile;
+    status = os_.CreateForWriting(temporary, file);
+    if (status == platform::kErrorAlreadyExists) continue;
+    if (status != platform::kOk) return status;
+    file_ = file;
+    temporary_ = temporary;
+    return platform::kOk;
+  }
+  return status;
 }
 
 void OutputFile::Write(std::span<const std::byte> bytes) {
@@ -58,6 +94,23 @@ platform::Status OutputFile::TryCommit() {
   }
   temporary_.clear();
   return os_.FlushDirectoryOf(target_);
+}
+
+platform::Status OutputFile::RemoveLeftovers(const std::string& targetPath) {
+  const std::size_t separator = targetPath.find_last_of("\\/");
+  // `prefix` ends in the separator, so that a file of the root stays in the root.
+  const std::string prefix =
+      separator == std::string::npos ? std::string() : targetPath.substr(0, separator + 1);
+  const std::string directory = separator == std::string::npos ? std::string(".") : prefix;
+  const std::string targetName = os_.ToUpper(std::string_view(targetPath).substr(prefix.size()));
+  std::vector<std::string> names;
+  if (const platform::Status status = os_.ListDirectory(directory, names); status != platform::kOk)
+    return status;
+  for (const std::string& name : names) {
+    if (!IsTemporaryName(os_.ToUpper(name), targetName)) continue;
+    if (const platform::Status status = os_.RemoveFile(prefix + name); status != platform::kOk) return status;
+  }
+  return platform::kOk;
 }
 
 void OutputFile::Discard() {

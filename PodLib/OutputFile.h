@@ -6,10 +6,21 @@
 
 #include "platform/Platform.h"
 
+// What OutputFile::Create does with the temporaries of its target that an interrupted run left.
+enum class Leftovers {
+  kKeep,    // another run may be writing the same folder: its temporaries are not ours to touch
+  kRemove,  // one run at a time writes this file (the installation's files, a DEX file the merge
+            // rewrites): a temporary of it can only be left over, and goes
+};
+
 // One output file, written under a temporary name beside its target and moved over the
 // target by Commit() only when complete and on stable storage. Until then the target keeps
 // its old content; an uncommitted temporary is removed on failure and on destruction (best
 // effort: a failing removal is ignored). Failures name the target, never the temporary.
+//
+// The temporary is a new file made for this object alone, the target's name followed by
+// ".<number>.NEW" with the lowest number that names nothing yet: it is never an existing file
+// or a link, so nothing is written through a stranger's file or over another output's.
 class OutputFile {
  public:
   explicit OutputFile(platform::Platform& os = platform::Default());
@@ -17,9 +28,12 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary for `targetPath`, dropping any file begun before. Returns the
-  // system's code; the caller raises with its own message, naming the target.
-  [[nodiscard]] platform::Status Create(const std::string& targetPath);
+  // Creates the temporary for `targetPath`, dropping any file begun before; with
+  // Leftovers::kRemove first removes the temporaries of `targetPath` that are there already.
+  // Returns the system's code (a failed listing or removal of leftovers included); the caller
+  // raises with its own message, naming the target.
+  [[nodiscard]] platform::Status Create(const std::string& targetPath,
+                                        Leftovers leftovers = Leftovers::kKeep);
   // Appends `bytes`. Raises "Unable to write to %s" with the system's code, and then the
   // temporary is gone.
   void Write(std::span<const std::byte> bytes);
@@ -32,10 +46,10 @@ class OutputFile {
   [[nodiscard]] platform::Status TryWrite(std::span<const std::byte> bytes);
   [[nodiscard]] platform::Status TryCommit();
 
-  // Returns the name of the temporary for `targetPath`.
-  static std::string TemporaryPath(const std::string& targetPath) { return targetPath + ".NEW"; }
-
  private:
+  // Removes every file in the directory of `targetPath` that bears a name Create gives its
+  // temporaries, in any letter case. Returns the first failure.
+  platform::Status RemoveLeftovers(const std::string& targetPath);
   // Closes and removes the temporary, ignoring failures. Never raises.
   void Discard();
 

@@ -90,7 +90,7 @@ bool ExtractFile(const std::string& name, Replace replace, platform::Platform& o
   // Written beside the target and moved over it when complete, so a loose file that shadows
   // the archives is never a partial one.
   OutputFile output(os);
-  if (const platform::Status status = output.Create(fullPath); status != platform::kOk)
+  if (const platform::Status status = output.Create(fullPath, Leftovers::kRemove); status != platform::kOk)
     RAISE(status, "Unable to create %s", fullPath.c_str());
   output.Write(image.Bytes());
   output.Commit();

@@ -35,6 +35,7 @@ void CloseAllPods();
 // Fills `image` with file `name`; raises 2 "Unable to open %s" when no source holds it.
 int FindFile(const std::string& name, FileImage& image, FileSource source,
              platform::Platform& os = platform::Default());
-// Writes file `name` from the archives to its place under the simulator directory. Returns
-// false, writing nothing, when the loose file exists and `replace` is kNo.
+// Writes file `name` from the archives to its place under the simulator directory, removing
+// first the temporaries of it that an interrupted run left. Returns false, writing nothing,
+// when the loose file exists and `replace` is kNo.
 bool ExtractFile(const std::string& name, Replace replace, platform::Platform& os = platform::Default());

@@ -53,7 +53,7 @@ int PodWriter::AddFile(const FileImage& image) {
   return static_cast<int>(contents_.size() - 1);
 }
 
-void PodWriter::Write(const std::string& path) {
+void PodWriter::Write(const std::string& path, Leftovers leftovers) {
   assert(version_ == 2 || version_ == 3);
   const bool pod3 = version_ == 3;
 
@@ -110,7 +110,7 @@ void PodWriter::Write(const std::string& path) {
   // The archive is written under a temporary name and moved into place only when complete,
   // so a half-written archive never stands under its real name.
   OutputFile output(os_);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
+  if (const platform::Status status = output.Create(path, leftovers); status != platform::kOk)
     RAISE(status, "Unable to open %s", path.c_str());
   const auto writeData = [&] {
     // Each loose file's mapping goes once its bytes are out, so that the files of a large

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PodLib/FileImage.h"
+#include "PodLib/OutputFile.h"
 #include "PodLib/PodFormat.h"
 #include "platform/Platform.h"
 
@@ -29,8 +30,8 @@ class PodWriter {
   // the whole archive is on disk. Raises "Unable to open %s" with the system's code when the
   // archive cannot be created, "Unable to write to %s" when a write, the flush or the move
   // fails, and "Unable to write to %s" with code 223 (file too large) when the archive would
-  // not fit the format's 32-bit offsets.
-  void Write(const std::string& path);
+  // not fit the format's 32-bit offsets. `leftovers` as for OutputFile::Create.
+  void Write(const std::string& path, Leftovers leftovers = Leftovers::kKeep);
 
  private:
   platform::Platform& os_;

@@ -32,6 +32,7 @@ inline constexpr std::uint32_t kNoBackup = 0x30002;
 // kalvoreth-db: archives.
 inline constexpr std::uint32_t kRefusedEntryName = 0x40001;  // extract: a base name that is no plain file name
 inline constexpr std::uint32_t kNoSuchEntry = 0x40002;       // extract: a name the archive does not hold
+inline constexpr std::uint32_t kSharedBaseName = 0x40003;    // extract: two entries that would land on one file
 
 // kalvoreth-db: making DEX files from CSV files and from two versions of a database.
 inline constexpr std::uint32_t kCsvMalformed = 0x40101;

@@ -11,8 +11,8 @@ class MessageSink {
   // Returns the process-wide sink, writing to standard output until changed.
   static MessageSink& Instance();
 
-  // Formats the arguments, cuts the text to 1023 characters and hands it to the callback.
-  // Never raises.
+  // Formats the arguments, at any length, and hands the text to the callback. Raises nothing
+  // but std::bad_alloc, when a text longer than a kilobyte finds no memory.
 #if defined(__GNUC__)
   __attribute__((format(printf, 2, 3)))
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -41,13 +42,15 @@ std::optional<CommandArguments> CommandArguments::Parse(const CommandContext& co
     if (Contains(rules.flags, name) && equals == std::string::npos) {
       parsed.flags_.insert(name);
     } else if (Contains(rules.options, name)) {
+      std::string value;
       if (equals != std::string::npos) {
-        parsed.values_[name] = word.substr(equals + 1);
+        value = word.substr(equals + 1);
       } else if (i + 1 < words.size()) {
-        parsed.values_[name] = words[++i];
-      } else {
-        return Refuse(context, name + " needs a value");
+        value = words[++i];
       }
+      // Every option names a path or a choice; an empty one would name the root or nothing.
+      if (value.empty()) return Refuse(context, name + " needs a value");
+      parsed.values_[name] = std::move(value);
     } else {
       return Refuse(context, "unknown switch " + word);
     }

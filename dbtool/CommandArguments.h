@@ -29,8 +29,8 @@ class CommandArguments {
 
   // Sorts `context.arguments` by `rules`: "--name VALUE" and "--name=VALUE" for options, "--"
   // ends the switches, a lone "-" is an operand. Returns nullopt, after a one-line message on
-  // standard error, for an unknown switch, a missing value or option, or a wrong number of
-  // operands.
+  // standard error, for an unknown switch, a missing or empty value, a missing option, or a
+  // wrong number of operands.
   static std::optional<CommandArguments> Parse(const CommandContext& context, const ArgumentRules& rules);
 
  private:

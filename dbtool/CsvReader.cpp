@@ -32,7 +32,8 @@ bool CsvReader::NextRow(std::vector<std::string>& cells) {
   for (;;) {
     const int column = static_cast<int>(cells.size()) + 1;
     cellLines_.push_back(line_);
-    cells.push_back(text_[position_] == '"' ? QuotedCell(column) : PlainCell(column));
+    // After a comma that ends the text, the last cell is an empty one.
+    cells.push_back(!AtEnd() && text_[position_] == '"' ? QuotedCell(column) : PlainCell(column));
     if (AtEnd()) return true;
     const std::string_view rest = text_.substr(position_);
     if (rest.starts_with(',')) {

@@ -11,19 +11,30 @@ std::string TemplateOf(const std::string& stem) { return "DATABASE\\" + stem + "
 
 std::string StemOf(std::string_view fileName) { return std::string(fileName.substr(0, fileName.find('.'))); }
 
-// The database in the backup archive SYSTEM\<name>, <name> being "<STEM>.ZEL".
+// Attaches `image` to file `path` (DATABASE\...) of the backup archive `archive`, named
+// `archiveName` (SYSTEM\<STEM>.ZEL). Raises 2 "Unable to open %s" when the archive lacks it.
+void AttachBackupFile(const PodFile& archive, const std::string& archiveName, const std::string& path,
+                      FileImage& image) {
+  const PodEntry entry = archive.FindEntry(path);
+  // Named as the file inside its archive, so that messages say where it came from.
+  const std::string imageName = archiveName + "\\" + path;
+  if (entry.IsEmpty()) RAISE(platform::kErrorFileNotFound, "Unable to open %s", imageName.c_str());
+  image.Attach(entry.GetData(), entry.GetSize(), imageName, entry.GetTimeStamp());
+}
+
+// The database in the backup archive SYSTEM\<name>, <name> being "<STEM>.ZEL", read with the
+// template kept beside it: the backup is whole on its own, whatever state the current archive,
+// or a loose template, is in.
 std::string OpenBackup(const std::string& name, ZelDb& db, platform::Platform& os) {
   const std::string stem = StemOf(name);
+  const std::string archiveName = "SYSTEM\\" + name;
   PodFile archive(os);
-  archive.Open(GetSimulatorDirectory() + "SYSTEM\\" + name);
-  const std::string database = "DATABASE\\" + stem + ".DBD";
-  const PodEntry entry = archive.FindEntry(database);
-  // Named as the file inside its archive, so that messages say where it came from.
-  const std::string imageName = "SYSTEM\\" + name + "\\" + database;
-  if (entry.IsEmpty()) RAISE(platform::kErrorFileNotFound, "Unable to open %s", imageName.c_str());
+  archive.Open(GetSimulatorDirectory() + archiveName);
   FileImage image(os);
-  image.Attach(entry.GetData(), entry.GetSize(), imageName, entry.GetTimeStamp());
-  db.Open(image, TemplateOf(stem));
+  AttachBackupFile(archive, archiveName, "DATABASE\\" + stem + ".DBD", image);
+  FileImage templateImage(os);
+  AttachBackupFile(archive, archiveName, TemplateOf(stem), templateImage);
+  db.Open(image, templateImage);
   return stem;
 }
 
@@ -42,8 +53,14 @@ std::string OpenFile(const std::string& path, ZelDb& db, platform::Platform& os)
 
 }  // namespace
 
+bool NamesBackup(std::string_view source, platform::Platform& os) {
+  const std::string name = os.ToUpper(source);
+  return name.find_first_of("/\\") == std::string::npos && name.ends_with(".ZEL");
+}
+
 std::string OpenDatabaseSource(std::string_view source, ZelDb& db, platform::Platform& os) {
   const std::string name = os.ToUpper(source);
+  if (NamesBackup(source, os)) return OpenBackup(name, db, os);
   const bool plainName = name.find_first_of("/\\") == std::string::npos;
   if (plainName && name.find('.') == std::string::npos) {
     FileImage image(os);
@@ -51,6 +68,5 @@ std::string OpenDatabaseSource(std::string_view source, ZelDb& db, platform::Pla
     db.Open(image);
     return name;
   }
-  if (plainName && name.ends_with(".ZEL")) return OpenBackup(name, db, os);
   return OpenFile(std::string(source), db, os);
 }

@@ -53,7 +53,11 @@ class KeyGroups {
   const std::vector<const ZelDbRecord*>& Firsts() const { return firsts_; }
   // The records of the key whose first record is `first`, in file order.
   std::vector<const ZelDbRecord*> Members(const ZelDbRecord* first) const {
-    const auto [begin, end] = std::ranges::equal_range(members_, first, std::less<>(), &Member::first);
+    // std::equal_range, not the ranges one: clang 14 cannot use libstdc++ 12's subrange.
+    const Member probe{first, nullptr};
+    const auto [begin, end] =
+        std::equal_range(members_.begin(), members_.end(), probe,
+                         [](const Member& a, const Member& b) { return std::less<>()(a.first, b.first); });
     std::vector<const ZelDbRecord*> records;
     for (auto member = begin; member != end; ++member) records.push_back(member->record);
     return records;

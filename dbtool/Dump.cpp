@@ -83,9 +83,11 @@ int RunDump(const CommandContext& context) {
     return kUsageStatus;
   }
 
-  const InstallationLock lock = OpenInstallation(context);
+  // A backup holds its own template, so it is read even where the current archives are not.
+  const std::string& source = parsed->Operands().front();
+  const InstallationLock lock = NamesBackup(source, context.os) ? FindInstallation(context) : OpenInstallation(context);
   ZelDb db(context.os);
-  OpenDatabaseSource(parsed->Operands().front(), db, context.os);
+  OpenDatabaseSource(source, db, context.os);
   // The merge refuses such a file; a dump must not show records the merge would never see.
   db.CheckRecordSize();
   const bool isDex = dynamic_cast<const ZelDexHeader*>(db.GetHeader()) != nullptr;

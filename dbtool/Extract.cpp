@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "PodLib/OutputFile.h"
@@ -41,6 +42,26 @@ std::vector<PodEntry> ChosenEntries(const ArchiveOperand& opened, const std::vec
   return chosen;
 }
 
+// Raises 0x40001 for an entry whose base name is no plain file name, and 0x40003 for two entries
+// whose base names name one file (they are equal ignoring case), so that no file is written
+// over another of the same run.
+void CheckBaseNames(const std::vector<PodEntry>& entries, const ArchiveOperand& opened,
+                    platform::Platform& os) {
+  std::unordered_map<std::string, const PodEntry*> byBaseName;
+  for (const PodEntry& entry : entries) {
+    const std::string_view baseName = EntryBaseName(entry.GetName());
+    if (!IsPlainBaseName(baseName))
+      RAISE(errors::kRefusedEntryName,
+            "Refused entry name %s in %s: its base name is empty, . or .., or holds a drive",
+            std::string(entry.GetName()).c_str(), opened.path.c_str());
+    const auto [earlier, isFirst] = byBaseName.emplace(os.ToUpper(baseName), &entry);
+    if (!isFirst)
+      RAISE(errors::kSharedBaseName, "Entries %s and %s of %s share the base name %s",
+            std::string(earlier->second->GetName()).c_str(), std::string(entry.GetName()).c_str(),
+            opened.path.c_str(), std::string(baseName).c_str());
+  }
+}
+
 // Returns the path of `baseName` inside `directory`, joined with the separator the directory uses.
 std::string Joined(const std::string& directory, std::string_view baseName) {
   if (directory.ends_with('/') || directory.ends_with('\\')) return directory + std::string(baseName);
@@ -77,11 +98,7 @@ int RunExtract(const CommandContext& context) {
   const std::vector<PodEntry> entries =
       ChosenEntries(opened, {operands.begin() + 1, operands.end()}, context.os);
   // Every name is judged before the first file is written, so a refusal leaves DIR as it was.
-  for (const PodEntry& entry : entries)
-    if (!IsPlainBaseName(EntryBaseName(entry.GetName())))
-      RAISE(errors::kRefusedEntryName,
-            "Refused entry name %s in %s: its base name is empty, . or .., or holds a drive",
-            std::string(entry.GetName()).c_str(), opened.path.c_str());
+  CheckBaseNames(entries, opened, context.os);
 
   const std::string directory = arguments->Value("--to").value_or(".");
   MakeDirectories(directory, context.os);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,11 @@ struct Finding {
 // (worth knowing, but nothing is wrong), each in the order found.
 class Findings {
  public:
-  void Problem(std::string file, std::string message) {
+  void Problem(std::string file, std::string message) { Problems(std::move(file), std::move(message), 1); }
+  // Adds one line that stands for `count` problems of `file`, such as the rest of a long list.
+  void Problems(std::string file, std::string message, std::int64_t count) {
     problems_.push_back({std::move(file), std::move(message)});
+    problemCount_ += count;
   }
   void Note(std::string file, std::string message) {
     notes_.push_back({std::move(file), std::move(message)});
@@ -38,6 +42,8 @@ class Findings {
   }
 
   const std::vector<Finding>& Problems() const { return problems_; }
+  // Returns how many problems were found, those that a line stands for included.
+  std::int64_t ProblemCount() const { return problemCount_; }
   const std::vector<Finding>& Notes() const { return notes_; }
 
  private:
@@ -45,5 +51,6 @@ class Findings {
   static std::string ProblemText(const LocatedException& error);
 
   std::vector<Finding> problems_;
+  std::int64_t problemCount_ = 0;  // at least problems_.size()
   std::vector<Finding> notes_;
 };

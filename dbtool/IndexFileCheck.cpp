@@ -136,8 +136,9 @@ class EntryProblems {
   // Adds the line that counts the problems not listed.
   void Finish() {
     if (unlisted_ > 0)
-      findings_.Problem(file_,
-                        FormatText("%s more problems with its entries", WithThousands(unlisted_).c_str()));
+      findings_.Problems(file_,
+                         FormatText("%s more problems with its entries", WithThousands(unlisted_).c_str()),
+                         unlisted_);
   }
 
  private:

@@ -21,6 +21,11 @@ InstallationLock OpenInstallation(const CommandContext& context) {
   return lock;
 }
 
+bool DatabaseFolderIsBlocked(platform::Platform& os) {
+  const std::string folder = GetSimulatorDirectory() + "DATABASE";
+  return os.Exists(folder) && !os.IsDirectory(folder);
+}
+
 const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os) {
   return FindKnownDatabase(os.ToUpper(name));
 }

@@ -18,6 +18,9 @@
 [[nodiscard]] InstallationLock OpenInstallation(const CommandContext& context);
 // Finds the simulator directory only, for a command that must not wait for the lock.
 void FindSimulatorDirectoryOf(const CommandContext& context);
+// Tells whether something other than a directory stands where DATABASE belongs, which stops
+// every merge before it starts (0x30001). The simulator directory must be found.
+bool DatabaseFolderIsBlocked(platform::Platform& os);
 // Returns the database named `name`, its stem in any case ("airport", "WAYPOINT"), or null.
 const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os);
 

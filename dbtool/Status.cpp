@@ -17,6 +17,14 @@ namespace {
 
 std::string TimeText(const FileFacts& file) { return file.lastWriteTime ? IsoTime(*file.lastWriteTime) : "unknown"; }
 
+// Returns the plain-language notes on what needs attention in the installation as a whole.
+std::vector<std::string> InstallationNotes(platform::Platform& os) {
+  std::vector<std::string> notes;
+  if (DatabaseFolderIsBlocked(os))
+    notes.emplace_back("DATABASE is not a directory: kalvoreth cannot run until it is moved away.");
+  return notes;
+}
+
 // Returns the plain-language notes on whatever needs attention in `state`.
 std::vector<std::string> Notes(const DatabaseState& state) {
   std::vector<std::string> notes;
@@ -40,7 +48,7 @@ std::vector<std::string> Notes(const DatabaseState& state) {
                                  file.path.c_str(), archive.c_str(), stem, restore.c_str()));
   }
   if (state.leftover && state.archive)
-    notes.push_back(FormatText("%s was left by an interrupted run; the next merge of %s overwrites it.",
+    notes.push_back(FormatText("%s was left by an interrupted run; the next merge of %s removes it.",
                                state.LeftoverPath().c_str(), stem));
   return notes;
 }
@@ -51,7 +59,8 @@ std::string HolderName(const LockHolder& holder) {
   return FormatText("process %u (%s)", holder.processId, holder.program.c_str());
 }
 
-void PrintTable(const std::vector<DatabaseState>& states, const std::optional<LockHolder>& changing) {
+void PrintTable(const std::vector<std::string>& installationNotes, const std::vector<DatabaseState>& states,
+                const std::optional<LockHolder>& changing) {
   std::printf("Simulator directory: %s\n", GetSimulatorDirectory().c_str());
   if (changing)
     std::printf("Being changed by %s: the files below are as found in the middle of its run.\n",
@@ -80,14 +89,13 @@ void PrintTable(const std::vector<DatabaseState>& states, const std::optional<Lo
     std::printf("\n");
   }
 
-  bool anyNote = false;
+  std::vector<std::string> notes = installationNotes;
   for (const DatabaseState& state : states) {
-    for (const std::string& note : Notes(state)) {
-      if (!anyNote) std::printf("\nNeeds attention:\n");
-      anyNote = true;
-      std::printf("  - %s\n", note.c_str());
-    }
+    const std::vector<std::string> ofDatabase = Notes(state);
+    notes.insert(notes.end(), ofDatabase.begin(), ofDatabase.end());
   }
+  if (!notes.empty()) std::printf("\nNeeds attention:\n");
+  for (const std::string& note : notes) std::printf("  - %s\n", note.c_str());
 }
 
 void WriteFile(JsonWriter& json, const std::optional<FileFacts>& file, bool withSize) {
@@ -130,13 +138,18 @@ void WriteLock(JsonWriter& json, const std::optional<LockHolder>& changing) {
   json.EndObject();
 }
 
-void PrintJson(const std::vector<DatabaseState>& states, const std::optional<LockHolder>& changing) {
+void PrintJson(const std::vector<std::string>& installationNotes, const std::vector<DatabaseState>& states,
+               const std::optional<LockHolder>& changing) {
   JsonWriter json;
   json.BeginObject();
   json.Key("simulatorDirectory");
   json.String(GetSimulatorDirectory());
   json.Key("lock");
   WriteLock(json, changing);
+  json.Key("notes");
+  json.BeginArray();
+  for (const std::string& note : installationNotes) json.String(note);
+  json.EndArray();
   json.Key("databases");
   json.BeginArray();
   for (const DatabaseState& state : states) {
@@ -186,10 +199,11 @@ int RunStatus(const CommandContext& context) {
   const InstallationLock lock = InstallationLock::TakeSharedUnlessChanging(kDbToolName, context.os, changing);
   std::vector<DatabaseState> states;
   for (const KnownDatabase& database : KnownDatabases()) states.push_back(DatabaseState::Inspect(database, context.os));
+  const std::vector<std::string> installationNotes = InstallationNotes(context.os);
   if (arguments->Has("--json")) {
-    PrintJson(states, changing);
+    PrintJson(installationNotes, states, changing);
   } else {
-    PrintTable(states, changing);
+    PrintTable(installationNotes, states, changing);
   }
   return kSuccessStatus;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PodLib/PodList.h"
+#include "common/ErrorCodes.h"
 #include "common/FormatText.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
@@ -42,8 +43,8 @@ bool Contains(const std::vector<const KnownDatabase*>& databases, const KnownDat
   return std::find(databases.begin(), databases.end(), &database) != databases.end();
 }
 
-std::string Counted(std::size_t count, const char* singular, const char* plural) {
-  return WithThousands(static_cast<std::int64_t>(count)) + " " + (count == 1 ? singular : plural);
+std::string Counted(std::int64_t count, const char* singular, const char* plural) {
+  return WithThousands(count) + " " + (count == 1 ? singular : plural);
 }
 
 void PrintText(const Findings& findings, std::size_t databases) {
@@ -51,11 +52,11 @@ void PrintText(const Findings& findings, std::size_t databases) {
     std::printf("%s: %s\n", problem.file.c_str(), problem.message.c_str());
   for (const Finding& note : findings.Notes())
     std::printf("note: %s: %s\n", note.file.c_str(), note.message.c_str());
-  std::printf("Checked %s: %s, %s.\n", Counted(databases, "database", "databases").c_str(),
-              findings.Problems().empty()
-                  ? "no problems"
-                  : Counted(findings.Problems().size(), "problem", "problems").c_str(),
-              Counted(findings.Notes().size(), "note", "notes").c_str());
+  std::printf("Checked %s: %s, %s.\n",
+              Counted(static_cast<std::int64_t>(databases), "database", "databases").c_str(),
+              findings.ProblemCount() == 0 ? "no problems"
+                                           : Counted(findings.ProblemCount(), "problem", "problems").c_str(),
+              Counted(static_cast<std::int64_t>(findings.Notes().size()), "note", "notes").c_str());
 }
 
 void WriteFindings(JsonWriter& json, const std::vector<Finding>& findings) {
@@ -92,15 +93,17 @@ int RunVerify(const CommandContext& context) {
   if (!chosen) return kUsageStatus;
   const InstallationLock lock = FindInstallation(context);
 
-  // Each archive on its own, in the merge's search order: a damaged one is a problem of its
-  // database, and the others are still searched as the merge would search them.
   Findings findings;
-  Findings ofOtherDatabases;  // an archive the user did not ask about is searched, not reported
+  if (DatabaseFolderIsBlocked(context.os))
+    findings.Problem("DATABASE", FormatText("is not a directory: every merge stops here (error 0x%X)",
+                                            errors::kDatabaseNotDirectory));
+  // Each archive on its own, in the merge's search order: a damaged one is a problem, and the
+  // others are still searched as the merge would search them. Every merge opens all eight, so
+  // one that cannot be opened is a problem whichever databases were asked about.
   std::vector<const KnownDatabase*> opened;
   CloseAllPods();
   for (const KnownDatabase& database : KnownDatabases()) {
-    Findings& target = Contains(*chosen, database) ? findings : ofOtherDatabases;
-    if (target.Attempt(ArchiveOf(database), [&] { OpenPod(ArchiveOf(database), context.os); }))
+    if (findings.Attempt(ArchiveOf(database), [&] { OpenPod(ArchiveOf(database), context.os); }))
       opened.push_back(&database);
   }
   for (const KnownDatabase* database : *chosen)

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/FailedAllocation.h"
@@ -42,13 +43,14 @@ const std::vector<Command> kCommands = {
      "--all, databases that were never merged are skipped.\n",
      &RunRestore},
     {"verify", "[STEM...] [--json]", "check archives, database files and index files as the merge reads them",
-     "Checks each database (all eight when no STEM such as 'airport' is given) as the merge finds\n"
-     "it, a loose file in DATABASE first, then the archives: that its archive opens, that the\n"
-     "database file's header, template and length agree, and that every index file is present\n"
-     "and holds exactly the entries the index step would write now, in its order. Prints one\n"
-     "line per problem, then notes (loose files that shadow the archive, surplus whole records)\n"
-     "and a summary. Entries and records are counted from 0. Status 0 when nothing is wrong, 1\n"
-     "when something is. --json prints {\"problems\": [{\"file\", \"message\"}...], \"notes\": [...]}.\n",
+     "Checks what every merge needs before it starts (a folder DATABASE, eight archives that\n"
+     "open), then each database (all eight when no STEM such as 'airport' is given) as the merge\n"
+     "finds it, a loose file in DATABASE first, then the archives: that the database file's\n"
+     "header, template and length agree, and that every index file is present and holds exactly\n"
+     "the entries the index step would write now, in its order. Prints one line per problem, then\n"
+     "notes (loose files that shadow the archive, surplus whole records) and a summary that\n"
+     "counts every problem. Entries and records are counted from 0. Status 0 when nothing is\n"
+     "wrong, 1 when something is. --json prints {\"problems\": [{\"file\", \"message\"}...], \"notes\": [...]}.\n",
      &RunVerify},
     {"list", "ARCHIVE [--json]", "list the entries of an archive: name, size, time stamp",
      "ARCHIVE is a database stem such as 'waypoint' (its archive SYSTEM\\<STEM>.POD in the\n"
@@ -61,8 +63,9 @@ const std::vector<Command> kCommands = {
      "name, ignoring case) of ARCHIVE (as for list) into DIR, by default the current directory,\n"
      "created when missing. Each file takes the entry's base name, the part after its last \\ or\n"
      "/, so nothing is written outside DIR; an entry whose base name is empty, . or .., or holds\n"
-     "a drive (C:) is refused with error 0x40001 before anything is written. A later entry with\n"
-     "the same base name replaces an earlier one.\n",
+     "a drive (C:) is refused with error 0x40001 before anything is written, and so are two\n"
+     "entries with the same base name, ignoring case (error 0x40003): extract them one at a time,\n"
+     "or to different folders.\n",
      &RunExtract},
     {"preview", "[-S] [-R] [-1] FILE.DEX... [--svg MAP.svg] [--json]",
      "show what kalvoreth would change, changing nothing",
@@ -80,8 +83,9 @@ const std::vector<Command> kCommands = {
      &RunPreview},
     {"dump", "SOURCE [--format csv|json] [--out FILE]", "a database or DEX file as CSV or JSON",
      "SOURCE is a database stem (airport), found as the merge finds it: the loose file in DATABASE\n"
-     "first, then the archives; STEM.ZEL, that database in its backup archive; or the path of a DBD\n"
-     "or DEX file anywhere, read with the installation's template DATABASE\\<STEM>.DBT.\n"
+     "first, then the archives; STEM.ZEL, that database in its backup archive, read with the\n"
+     "template kept there; or the path of a DBD or DEX file anywhere, read with the installation's\n"
+     "template DATABASE\\<STEM>.DBT.\n"
      "\n"
      "One row per record in file order, one column per template field, named by the template: text\n"
      "up to its first zero byte, integers in decimal, doubles as the shortest decimal that reads\n"
@@ -170,13 +174,17 @@ int RunDbTool(std::span<const std::string> words, platform::Platform& os) {
       PrintUsage(stdout);
       return kSuccessStatus;
     }
+    std::string value;
     if (word.starts_with("--dir=")) {
-      simulatorDirectory = word.substr(6);
+      value = word.substr(6);
     } else if (word == "--dir" && next + 1 < words.size()) {
-      simulatorDirectory = words[++next];
-    } else {
-      return UsageError(word == "--dir" ? "--dir needs a value" : "unknown switch " + word);
+      value = words[++next];
+    } else if (word != "--dir") {
+      return UsageError("unknown switch " + word);
     }
+    // An empty path would name the current directory or none at all.
+    if (value.empty()) return UsageError("--dir needs a value");
+    simulatorDirectory = std::move(value);
   }
   if (next == words.size()) return UsageError("no command given");
 

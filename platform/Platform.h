@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one interface to the operating system. Libraries never call the system directly:
 // they call a Platform, which answers with a status, and raise where they know what a
@@ -66,7 +67,9 @@ class Platform {
   // Unmaps a view that MapReadOnly returned.
   virtual void Unmap(const FileView& view) = 0;
 
-  // Creates `path` for writing, replacing any file of that name, shared with nobody.
+  // Creates the new file `path` for writing, shared with nobody. Fails with kErrorAlreadyExists
+  // when anything of that name exists, a link included (even one that points nowhere): an
+  // existing file is never opened, so nothing is written through a link or over another file.
   [[nodiscard]] virtual Status CreateForWriting(const std::string& path, WriteHandle& file) = 0;
   // Writes every byte, looping over short writes; fails unless all were written.
   [[nodiscard]] virtual Status WriteAll(WriteHandle file, std::span<const std::byte> bytes) = 0;
@@ -80,6 +83,9 @@ class Platform {
   // Tells whether `path` names an existing directory.
   virtual bool IsDirectory(const std::string& path) = 0;
   [[nodiscard]] virtual Status MakeDirectory(const std::string& path) = 0;
+  // Sets `names` to the names of the entries of directory `path` as they stand on disk, in no
+  // particular order, without "." and "..". A missing directory gives kErrorPathNotFound.
+  [[nodiscard]] virtual Status ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   // Renames `from` to `to`; fails with kErrorAlreadyExists when `to` exists.
   [[nodiscard]] virtual Status MoveNoReplace(const std::string& from, const std::string& to) = 0;
   // Renames `from` to `to`, replacing `to` in one step when it exists: no instant passes

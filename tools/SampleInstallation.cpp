@@ -55,6 +55,9 @@ void MakeDirectories(platform::Platform& os, const std::filesystem::path& direct
 
 void WriteFile(platform::Platform& os, const std::filesystem::path& path, const Bytes& bytes) {
   const std::string name = path.string();
+  // A sample made again over an old one replaces its files; a removal that fails leaves the
+  // name taken, and the create below reports it.
+  if (os.Exists(name)) static_cast<void>(os.RemoveFile(name));
   platform::WriteHandle file = platform::kNoFile;
   if (const platform::Status status = os.CreateForWriting(name, file); status != platform::kOk)
     RAISE(status, "Unable to open %s", name.c_str());

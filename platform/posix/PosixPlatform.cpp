@@ -1,5 +1,6 @@
 #include "platform/posix/PosixPlatform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -155,7 +157,8 @@ void PosixPlatform::Unmap(const FileView& view) {
 
 Status PosixPlatform::CreateForWriting(const std::string& path, WriteHandle& file) {
   const std::string resolved = resolver_.Resolve(path);
-  const int descriptor = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // O_EXCL refuses every existing name, a link too; O_NOFOLLOW says the same once more.
+  const int descriptor = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (descriptor < 0) return StatusFromErrno(errno, resolved);
   file = descriptor;
   return kOk;
@@ -192,6 +195,24 @@ bool PosixPlatform::IsDirectory(const std::string& path) {
 Status PosixPlatform::MakeDirectory(const std::string& path) {
   const std::string resolved = resolver_.Resolve(path);
   if (::mkdir(resolved.c_str(), 0777) != 0) return StatusFromErrno(errno, resolved);
+  return kOk;
+}
+
+Status PosixPlatform::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  const std::string resolved = resolver_.Resolve(path);
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(resolved.c_str()), &::closedir);
+  // The missing one is the directory itself, whatever stands above it, as Windows says.
+  if (!stream) return errno == ENOENT ? kErrorPathNotFound : StatusFromErrno(errno, resolved);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream.get());
+    if (entry == nullptr) break;
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  // readdir answers null both at the end and on failure; only errno tells them apart.
+  if (errno != 0) return StatusFromErrno(errno, resolved);
   return kOk;
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/posix/PathResolver.h"
@@ -35,6 +36,7 @@ class PosixPlatform final : public Platform {
   bool IsDirectory(const std::string& path) override;
   // Creates the directory with mode 0777, less the process's umask.
   [[nodiscard]] Status MakeDirectory(const std::string& path) override;
+  [[nodiscard]] Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   // Refuses a target that exists in any letter case.
   [[nodiscard]] Status MoveNoReplace(const std::string& from, const std::string& to) override;
   // An existing case variant of `to` is the target replaced.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
+#include <string_view>
 
 #include "platform/win32/ConsoleKey.h"
 #include "platform/win32/FileTimeSeconds.h"
@@ -16,6 +18,11 @@ namespace {
 Status LastError() { return static_cast<Status>(::GetLastError()); }
 
 HANDLE HandleOf(WriteHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+// Ends a directory search of FindFirstFileA.
+struct SearchCloser {
+  void operator()(HANDLE search) const { ::FindClose(search); }
+};
 
 }  // namespace
 
@@ -52,8 +59,13 @@ void Win32Platform::Unmap(const FileView& view) {
 }
 
 Status Win32Platform::CreateForWriting(const std::string& path, WriteHandle& file) {
-  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  // CREATE_NEW refuses every existing name, a link too.
+  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // Windows says ERROR_FILE_EXISTS here, where a move or a new directory says ERROR_ALREADY_EXISTS.
+    const Status status = LastError();
+    return status == ERROR_FILE_EXISTS ? kErrorAlreadyExists : status;
+  }
   file = reinterpret_cast<WriteHandle>(handle);
   return kOk;
 }
@@ -93,6 +105,25 @@ bool Win32Platform::IsDirectory(const std::string& path) {
 
 Status Win32Platform::MakeDirectory(const std::string& path) {
   if (!::CreateDirectoryA(path.c_str(), nullptr)) return LastError();
+  return kOk;
+}
+
+Status Win32Platform::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  const bool endsInSeparator = !path.empty() && (path.back() == '\\' || path.back() == '/');
+  WIN32_FIND_DATAA found{};
+  const HANDLE first = ::FindFirstFileA((path + (endsInSeparator ? "*" : "\\*")).c_str(), &found);
+  names.clear();
+  if (first == INVALID_HANDLE_VALUE) {
+    const Status status = LastError();
+    // Only the root of an empty drive has no "." entry to find.
+    return status == ERROR_FILE_NOT_FOUND && IsDirectory(path) ? kOk : status;
+  }
+  const std::unique_ptr<void, SearchCloser> search(first);
+  do {
+    const std::string_view name(found.cFileName);
+    if (name != "." && name != "..") names.emplace_back(name);
+  } while (::FindNextFileA(search.get(), &found));
+  if (const Status status = LastError(); status != ERROR_NO_MORE_FILES) return status;
   return kOk;
 }
 

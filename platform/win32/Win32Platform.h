@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -20,6 +21,7 @@ class Win32Platform final : public Platform {
   [[nodiscard]] Status MapReadOnly(const std::string& path, FileView& view) override;
   void Unmap(const FileView& view) override;
 
+  // ERROR_FILE_EXISTS gives kErrorAlreadyExists, as every other call answers for a name that exists.
   [[nodiscard]] Status CreateForWriting(const std::string& path, WriteHandle& file) override;
   [[nodiscard]] Status WriteAll(WriteHandle file, std::span<const std::byte> bytes) override;
   [[nodiscard]] Status FlushToDisk(WriteHandle file) override;
@@ -28,6 +30,7 @@ class Win32Platform final : public Platform {
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   [[nodiscard]] Status MakeDirectory(const std::string& path) override;
+  [[nodiscard]] Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   // Both moves write through to the disk before returning.
   [[nodiscard]] Status MoveNoReplace(const std::string& from, const std::string& to) override;
   [[nodiscard]] Status MoveReplacing(const std::string& from, const std::string& to) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,76 @@ TEST(OutputFileTest, WithoutCommitTheTargetStaysAsItWas) {
     ASSERT_EQ(output.Create(dir / "NEVER.DBD"), platform::kOk);
   }
   EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"TARGET.DBD"});
+}
+
+// The temporary is a new file under the lowest number that names nothing: a file there, the
+// user's or another output's, is never opened, truncated or moved.
+TEST(OutputFileTest, TheTemporaryTakesANameThatNothingBears) {
+  const TempDir dir;
+  const std::string target = dir.Write("TARGET.DBD", "old content");
+  dir.Write("TARGET.DBD.NEW", "the user's");
+  dir.Write("target.dbd.1.new", "another output's");
+  {
+    OutputFile output;
+    ASSERT_EQ(output.Create(target), platform::kOk);
+    output.Write(ToBytes("new content"));
+    EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"TARGET.DBD", "TARGET.DBD.2.NEW",
+                                                               "TARGET.DBD.NEW", "target.dbd.1.new"}));
+    output.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(target), ToBytes("new content"));
+  EXPECT_EQ(ReadFileText(dir.Path() / "TARGET.DBD.NEW"), "the user's");
+  EXPECT_EQ(ReadFileText(dir.Path() / "target.dbd.1.new"), "another output's");
+
+  // Every number taken: the name is refused as taken, and nothing changes.
+  for (int number = 2; number <= 100; ++number)
+    dir.Write("TARGET.DBD." + std::to_string(number) + ".NEW", "");
+  const std::vector<std::string> before = EntriesOf(dir.Path());
+  OutputFile output;
+  EXPECT_EQ(output.Create(target), platform::kErrorAlreadyExists);
+  EXPECT_EQ(EntriesOf(dir.Path()), before);
+}
+
+// With Leftovers::kRemove the temporaries of the target go first, in any letter case, and
+// nothing else: not the target's other files, nor another target's temporaries.
+TEST(OutputFileTest, LeftoversOfTheTargetAreRemovedWhenAsked) {
+  const std::vector<std::string> leftovers = {"TARGET.DBD.1.NEW", "target.dbd.23.new", "TARGET.DBD.100.NEW"};
+  const std::vector<std::string> others = {"TARGET.DBD.NEW",  "TARGET.DBD.01.NEW", "TARGET.DBD.1.NEW.X",
+                                           "TARGET.DBD..NEW", "TARGET.DBD.X.NEW",  "TARGET.DBD.-1.NEW",
+                                           "OTHER.DBD.1.NEW", "TARGET.DB.1.NEW",   "XTARGET.DBD.1.NEW"};
+  for (const Leftovers leftoverRule : {Leftovers::kKeep, Leftovers::kRemove}) {
+    const bool removes = leftoverRule == Leftovers::kRemove;
+    SCOPED_TRACE(removes ? "remove" : "keep");
+    const TempDir dir;
+    const std::string target = dir.Write("TARGET.DBD", "old content");
+    for (const std::string& name : leftovers) dir.Write(name, "left over");
+    for (const std::string& name : others) dir.Write(name, "the user's");
+    OutputFile output;
+    ASSERT_EQ(output.Create(target, leftoverRule), platform::kOk);
+    output.Write(ToBytes("new content"));
+    output.Commit();
+    EXPECT_EQ(ReadFileBytes(target), ToBytes("new content"));
+    std::vector<std::string> expected = others;
+    expected.push_back("TARGET.DBD");
+    if (!removes) expected.insert(expected.end(), leftovers.begin(), leftovers.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(EntriesOf(dir.Path()), expected);
+  }
+}
+
+// A failed listing or removal of leftovers is the create's failure: nothing is written.
+TEST(OutputFileTest, AFailureToRemoveLeftoversFailsTheCreate) {
+  for (const unsigned operation : {FaultyPlatform::kList, FaultyPlatform::kRemove}) {
+    SCOPED_TRACE(operation);
+    const TempDir dir;
+    const std::string target = dir.Write("TARGET.DBD", "old content");
+    dir.Write("TARGET.DBD.1.NEW", "left over");
+    FaultyPlatform os;
+    os.FailAt(1, platform::kErrorAccessDenied, false, operation);
+    OutputFile output(os);
+    EXPECT_EQ(output.Create(target, Leftovers::kRemove), platform::kErrorAccessDenied);
+    EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"TARGET.DBD", "TARGET.DBD.1.NEW"}));
+  }
 }
 
 TEST(OutputFileTest, CreateReturnsTheSystemCodeAndMakesNothing) {

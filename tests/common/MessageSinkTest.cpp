@@ -5,11 +5,14 @@
 
 namespace {
 
-TEST(MessageSinkTest, LongLinesAreCutTo1023Characters) {
-  const CapturedMessages captured;
-  const std::string line(2000, 'x');
-  MessageSink::Instance().Print("%s\n", line.c_str());
-  EXPECT_EQ(captured.Text(), std::string(1023, 'x'));
+TEST(MessageSinkTest, TextsOfAnyLengthArriveWhole) {
+  for (const std::size_t length : {0, 1, 1022, 1023, 1024, 70'000}) {
+    SCOPED_TRACE(length);
+    const CapturedMessages captured;
+    const std::string line(length, 'x');
+    MessageSink::Instance().Print("%s|%d\n", line.c_str(), 42);
+    EXPECT_EQ(captured.Text(), line + "|42\n");
+  }
 }
 
 TEST(MessageSinkTest, WriteToStreamWritesTheTextUnchangedAndSkipsAMissingText) {

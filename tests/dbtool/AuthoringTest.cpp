@@ -179,6 +179,23 @@ TEST(AuthoringTest, WorldSizedWaypointsMakeTheSameRoundTrips) {
   ExpectDiffRoundTrip(sim, "WAYPOINT");
 }
 
+// The backup is read with its own template, so it can be dumped when the current archive is
+// damaged, or a loose template describes other records.
+TEST(AuthoringTest, DumpOfTheBackupNeedsNothingButTheBackup) {
+  const Installation sim;
+  const std::string before = sim.Work("before.csv");
+  ASSERT_EQ(sim.RunDbTool({"dump", "airport", "--out", before}).exitStatus, 0);
+  const ToolResult merge = sim.RunMerge({sim.DexPath("AIRPORT.DEX")});
+  ASSERT_EQ(merge.exitStatus, 0) << merge.standardOutput;
+  sim.Box().Write("sim/SYSTEM/AIRPORT.POD", "no archive at all");
+  sim.Box().Write("sim/DATABASE/AIRPORT.DBT", "1\r\nakey,4,8,C,Key\r\n");
+
+  const std::string backup = sim.Work("backup.csv");
+  const ToolResult dump = sim.RunDbTool({"dump", "airport.zel", "--out", backup});
+  ASSERT_EQ(dump.exitStatus, 0) << dump.standardOutput;
+  EXPECT_EQ(ReadFileText(backup), ReadFileText(before));
+}
+
 TEST(AuthoringTest, DiffOfADatabaseWithItselfChangesNothing) {
   const Installation sim;
   const std::string dex = sim.Work("NONE.DEX");
@@ -222,6 +239,22 @@ TEST(AuthoringTest, MakeDexRefusesDamagedCsvFilesAndWritesNothing) {
     EXPECT_NE(result.standardOutput.find(csv + ", " + c.where), std::string::npos) << result.standardOutput;
     EXPECT_EQ(EntriesOf(files.Path()), std::vector<std::string>{"T.CSV"});
   }
+}
+
+// A report quoting a cell of any length arrives whole, its last line included.
+TEST(AuthoringTest, AReportQuotingAHugeCellIsNotCut) {
+  const Installation sim;
+  TempDir files;
+  const std::string cell(70'000, 'x');
+  const std::string csv = files.Write("T.CSV", "akey," + cell + "\nKAAA,1\n");
+  const ToolResult result = sim.RunDbTool({"make-dex", "airport", csv, "--out", files / "T.DEX"});
+  EXPECT_EQ(result.exitStatus, ErrorExitStatus(errors::kCsvBadColumn));
+  const std::string report = "An error has occurred:\n" + csv +
+                             ", line 1, column 2: DATABASE\\AIRPORT.DBT has no field " + cell +
+                             "\nError code 0x40102 in dbtool/CsvToDex.cpp, line ";
+  EXPECT_TRUE(result.standardOutput.starts_with(report)) << result.standardOutput.substr(0, 200);
+  EXPECT_TRUE(result.standardOutput.ends_with("\n")) << result.standardOutput.substr(report.size());
+  EXPECT_EQ(EntriesOf(files.Path()), std::vector<std::string>{"T.CSV"});
 }
 
 TEST(AuthoringTest, WhereTheKeyCoversByteZeroNoRecordMayBeginWithAStar) {

@@ -56,6 +56,13 @@ TEST(CsvTest, ReaderTakesLfCrLfAByteOrderMarkAndSkipsEmptyLines) {
   }
 }
 
+// A comma that ends the text ends a row with an empty cell; the reader stops at the last byte.
+TEST(CsvTest, ATextEndingInACommaEndsWithAnEmptyCell) {
+  EXPECT_EQ(ReadAll("a,"), (Rows{{"a", ""}}));
+  EXPECT_EQ(ReadAll("a,b\n1,"), (Rows{{"a", "b"}, {"1", ""}}));
+  EXPECT_EQ(ReadAll("a,b\r\n\"1\","), (Rows{{"a", "b"}, {"1", ""}}));
+}
+
 TEST(CsvTest, ReaderCountsLinesAcrossQuotedLineEnds) {
   const Bytes bytes = ToBytes("h1,h2\r\n\"a\nb\",c\r\n\r\nd,\"e\r\nf\"\r\ng,h\n");
   CsvReader reader(bytes, "T.CSV");

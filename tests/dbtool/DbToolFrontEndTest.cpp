@@ -32,6 +32,8 @@ TEST(DbToolFrontEndTest, WrongCommandLinesGiveTheUsageAndStatus64) {
       {{"frobnicate"}, "kalvoreth-db: unknown command frobnicate\n"},
       {{"--verbose", "status"}, "kalvoreth-db: unknown switch --verbose\n"},
       {{"--dir"}, "kalvoreth-db: --dir needs a value\n"},
+      {{"--dir", "", "status"}, "kalvoreth-db: --dir needs a value\n"},
+      {{"--dir=", "status"}, "kalvoreth-db: --dir needs a value\n"},
       {{"--dir", "/tmp"}, "kalvoreth-db: no command given\n"},
   };
   const TempDir box;

@@ -125,4 +125,78 @@ TEST(ListExtractTest, RefusesBaseNamesThatAreNoPlainFile) {
   }
 }
 
+// Whatever stands in DIR, a user's file of a temporary's name or a link (where links can be
+// made) at the target's or at a temporary's name, nothing is written through it or over it,
+// and every entry lands whole under its own name, an entry named like another's temporary too.
+TEST(ListExtractTest, WritesNothingThroughOrOverWhatStandsInTheDirectory) {
+  const SampleSimulator sim;
+  const std::vector<std::string> names = {"DATABASE\\X.DBT", "DATABASE\\X.DBT.NEW", "X.DBT.1.NEW", "Y.DBI"};
+  const std::string path = sim.Box().Write("odd.pod", Pod2Archive(names));
+  const fs::path out = sim.Box().Path() / "out";
+  fs::create_directories(out);
+  const std::string usersOwn = sim.Box().Write("out/Y.DBI.NEW", "the user's");
+  // The first temporary name Y.DBI gets, taken already.
+  const std::string taken = sim.Box().Write("out/Y.DBI.1.NEW", "taken");
+  const TempDir outside;
+  const std::string victim = outside.Write("VICTIM", "not the tool's");
+  // At the target's name, and at the first temporary name X.DBT gets, which an entry then takes.
+  std::error_code noLinks;
+  fs::create_symlink(victim, out / "X.DBT", noLinks);
+  if (!noLinks) fs::create_symlink(victim, out / "X.DBT.1.NEW", noLinks);
+
+  const ToolResult result = sim.RunDbTool({"extract", path, "--to", out.string()});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+  EXPECT_EQ(result.standardOutput, "Extracted 4 files into " + out.string() + "\n");
+  const std::map<std::string, Bytes> expected = {
+      {"X.DBT", ToBytes("DATABASE\\X.DBT")},   {"X.DBT.NEW", ToBytes("DATABASE\\X.DBT.NEW")},
+      {"X.DBT.1.NEW", ToBytes("X.DBT.1.NEW")}, {"Y.DBI", ToBytes("Y.DBI")},
+      {"Y.DBI.NEW", ToBytes("the user's")},    {"Y.DBI.1.NEW", ToBytes("taken")}};
+  // The links themselves were replaced.
+  EXPECT_FALSE(fs::is_symlink(out / "X.DBT"));
+  EXPECT_FALSE(fs::is_symlink(out / "X.DBT.1.NEW"));
+  EXPECT_EQ(FilesUnder(out), expected);
+  EXPECT_EQ(ReadFileText(victim), "not the tool's");
+  EXPECT_EQ(EntriesOf(outside.Path()), std::vector<std::string>{"VICTIM"});
+}
+
+TEST(ListExtractTest, RefusesTwoEntriesThatWouldLandOnOneFile) {
+  const SampleSimulator sim;
+  const std::string path = sim.Box().Write("odd.pod", Pod2Archive({"A\\X.DBD", "Z.DBI", "B/x.dbd"}));
+  const fs::path out = sim.Box().Path() / "out";
+  for (const std::vector<std::string>& chosen :
+       {std::vector<std::string>{}, {"A\\X.DBD", "b/X.DBD"}, {"x.dbd"}}) {
+    SCOPED_TRACE(testing::PrintToString(chosen));
+    std::vector<std::string> arguments = {"extract", path, "--to", out.string()};
+    arguments.insert(arguments.begin() + 2, chosen.begin(), chosen.end());
+    const ToolResult result = sim.RunDbTool(arguments);
+    EXPECT_EQ(result.exitStatus, ErrorExitStatus(errors::kSharedBaseName));
+    EXPECT_NE(result.standardOutput.find("Entries A\\X.DBD and B/x.dbd of " + path +
+                                         " share the base name x.dbd\n"),
+              std::string::npos)
+        << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("Error code 0x40003"), std::string::npos) << result.standardOutput;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // One of them with another entry: the line counts the files written.
+  const ToolResult one = sim.RunDbTool({"extract", path, "B/x.dbd", "z.dbi", "--to", out.string()});
+  ASSERT_EQ(one.exitStatus, 0) << one.standardOutput;
+  EXPECT_EQ(one.standardOutput, "Extracted 2 files into " + out.string() + "\n");
+  EXPECT_EQ(FilesUnder(out),
+            (std::map<std::string, Bytes>{{"x.dbd", ToBytes("B/x.dbd")}, {"Z.DBI", ToBytes("Z.DBI")}}));
+}
+
+TEST(ListExtractTest, AnEmptyDirectoryIsAWrongCommandLine) {
+  const SampleSimulator sim;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"extract", "airport", "--to", ""}, {"extract", "airport", "--to="}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const ToolResult result = sim.RunDbTool(arguments);
+    EXPECT_EQ(result.exitStatus, 64);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_TRUE(result.standardError.starts_with("kalvoreth-db extract: --to needs a value\nusage: "))
+        << result.standardError;
+    EXPECT_EQ(EntriesOf(sim.Box().Path()), (std::vector<std::string>{"sim"}));
+  }
+}
+
 }  // namespace

@@ -77,6 +77,21 @@ TEST_F(StatusRestoreTest, RestoreWithoutABackupChangesNothing) {
   EXPECT_EQ(SimulatorFiles(sim_.Root()), before);
 }
 
+// A plain file where DATABASE belongs stops every merge: status says so among its notes.
+TEST_F(StatusRestoreTest, StatusNotesADatabaseThatIsNoDirectory) {
+  const std::string note = "DATABASE is not a directory: kalvoreth cannot run until it is moved away.";
+  const ToolResult before = sim_.RunDbTool({"status"});
+  EXPECT_EQ(before.standardOutput.find("Needs attention:"), std::string::npos) << before.standardOutput;
+  sim_.Box().Write("sim/DATABASE", "a file where the directory should be");
+  const ToolResult table = sim_.RunDbTool({"status"});
+  EXPECT_EQ(table.exitStatus, 0);
+  EXPECT_TRUE(table.standardOutput.ends_with("\nNeeds attention:\n  - " + note + "\n"))
+      << table.standardOutput;
+  const ToolResult json = sim_.RunDbTool({"status", "--json"});
+  EXPECT_NE(json.standardOutput.find("\n  \"notes\": [\n    \"" + note + "\"\n  ],\n"), std::string::npos)
+      << json.standardOutput;
+}
+
 TEST_F(StatusRestoreTest, WrongArgumentsGiveTheCommandsUsage) {
   const std::vector<std::string> cases[] = {
       {"restore"}, {"restore", "--all", "airport"}, {"restore", "nowhere"}, {"restore", "--force"}, {"status", "x"},

@@ -2,6 +2,8 @@
 // and each kind of damage is found, named in its line, with status 1.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,6 +184,25 @@ const Damage kDamages[] = {
        });
      },
      0},
+    {"many damaged entries, listed up to ten and all counted",
+     [](const SampleSimulator& sim) {
+       return ChangeArchivedFile(sim, "WAYPOINT", "DATABASE\\WAYKEY.DBI", [&](Bytes& index) {
+         for (std::size_t entry = 100; entry < 130; ++entry)
+           Put32(index, EntryStart(index, entry + 1) - 4, 1);
+         // Each entry points into the header, and its record has no entry: 60 problems.
+         return std::vector<std::string>{
+             "DATABASE\\WAYKEY.DBI: entry 100 points at offset 1, inside the database file's header",
+             "DATABASE\\WAYKEY.DBI: 50 more problems with its entries"};
+       });
+     },
+     1},
+    {"a plain file where DATABASE belongs",
+     [](const SampleSimulator& sim) {
+       sim.Box().Write("sim/DATABASE", "a file where the directory should be");
+       return std::vector<std::string>{
+           "DATABASE: is not a directory: every merge stops here (error 0x30001)"};
+     },
+     1},
     {"a damaged archive, and another database's damage found all the same",
      [](const SampleSimulator& sim) {
        Bytes archive = ReadFileBytes(sim.Archive("OBSTRUCT"));
@@ -209,7 +230,25 @@ TEST(VerifyTest, FindsEachDamageAndNamesItsFile) {
                                      [&](const std::string& printed) { return printed.starts_with(line); });
       EXPECT_TRUE(found) << "no line starts with: " << line << "\n" << result.standardOutput;
     }
-    EXPECT_TRUE(lines.back().starts_with("Checked 8 databases: ")) << lines.back();
+    // The summary counts every problem, those that a "more problems" line stands for too.
+    std::int64_t problems = 0;
+    for (const std::string& line : lines) {
+      if (line.starts_with("note: ") || line.starts_with("Checked ")) continue;
+      std::smatch more;
+      const std::regex morePattern(".*: ([0-9,]+) more problems with its entries");
+      if (std::regex_match(line, more, morePattern)) {
+        std::string digits = more[1];
+        std::erase(digits, ',');
+        problems += std::stoll(digits);
+      } else {
+        ++problems;
+      }
+    }
+    EXPECT_EQ(lines.back(), "Checked 8 databases: " +
+                                (problems == 0 ? std::string("no problems")
+                                               : Grouped(static_cast<std::uint64_t>(problems)) +
+                                                     (problems == 1 ? " problem" : " problems")) +
+                                lines.back().substr(lines.back().find(',')));
 
     // The same findings in the JSON form, each with its file.
     const ToolResult json = sim.RunDbTool({"verify", "--json"});
@@ -217,9 +256,9 @@ TEST(VerifyTest, FindsEachDamageAndNamesItsFile) {
     for (std::string line : expected) {
       if (line.starts_with("note: ")) line.erase(0, 6);
       const std::string file = line.substr(0, line.find(": "));
-      const std::size_t separator = file.find('\\');
-      // As JSON writes it, the backslash doubled.
-      const std::string written = file.substr(0, separator) + "\\\\" + file.substr(separator + 1);
+      // As JSON writes it, each backslash doubled.
+      std::string written;
+      for (const char c : file) written += c == '\\' ? std::string("\\\\") : std::string(1, c);
       EXPECT_NE(json.standardOutput.find("\"file\": \"" + written + "\""), std::string::npos) << file;
     }
   }
@@ -227,18 +266,33 @@ TEST(VerifyTest, FindsEachDamageAndNamesItsFile) {
 
 TEST(VerifyTest, ChecksOnlyTheNamedDatabases) {
   const SampleSimulator sim;
-  Bytes archive = ReadFileBytes(sim.Archive("OBSTRUCT"));
+  const Bytes original = ReadFileBytes(sim.Archive("OBSTRUCT"));
+  Bytes archive = original;
   Put32(archive, 88, 0xFFFF);
   sim.Box().Write("sim/SYSTEM/OBSTRUCT.POD", archive);
 
-  const ToolResult chosen = sim.RunDbTool({"verify", "airport", "WAYPOINT", "airport"});
-  EXPECT_EQ(chosen.exitStatus, 0) << chosen.standardOutput;
-  EXPECT_EQ(chosen.standardOutput, "Checked 2 databases: no problems, 0 notes.\n");
+  RemoveIndexFile(sim);
 
-  const ToolResult damaged = sim.RunDbTool({"verify", "obstruct"});
+  // Another database's files are not checked, but its damaged archive is a problem all the
+  // same: every merge opens all eight.
+  const ToolResult chosen = sim.RunDbTool({"verify", "obstruct", "WAYPOINT", "obstruct"});
+  EXPECT_EQ(chosen.exitStatus, 1) << chosen.standardOutput;
+  EXPECT_TRUE(chosen.standardOutput.starts_with("SYSTEM\\OBSTRUCT.POD: Damaged archive "))
+      << chosen.standardOutput;
+  EXPECT_TRUE(chosen.standardOutput.ends_with("\nChecked 2 databases: 1 problem, 0 notes.\n"))
+      << chosen.standardOutput;
+  const ToolResult other = sim.RunDbTool({"verify", "waypoint"});
+  EXPECT_EQ(other.exitStatus, 1) << other.standardOutput;
+  EXPECT_EQ(Lines(other.standardOutput).size(), 2u) << other.standardOutput;
+  sim.Box().Write("sim/SYSTEM/OBSTRUCT.POD", original);
+
+  const ToolResult sound = sim.RunDbTool({"verify", "obstruct", "WAYPOINT"});
+  EXPECT_EQ(sound.exitStatus, 0) << sound.standardOutput;
+  EXPECT_EQ(sound.standardOutput, "Checked 2 databases: no problems, 0 notes.\n");
+  const ToolResult damaged = sim.RunDbTool({"verify", "AIRPORT"});
   EXPECT_EQ(damaged.exitStatus, 1);
-  EXPECT_TRUE(damaged.standardOutput.starts_with("SYSTEM\\OBSTRUCT.POD: Damaged archive "))
-      << damaged.standardOutput;
+  EXPECT_EQ(damaged.standardOutput,
+            "DATABASE\\APRTICAO.DBI: missing\nChecked 1 database: 1 problem, 0 notes.\n");
 
   const ToolResult unknown = sim.RunDbTool({"verify", "airports"});
   EXPECT_EQ(unknown.exitStatus, 64);

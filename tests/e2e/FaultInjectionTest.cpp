@@ -112,6 +112,7 @@ struct FaultKind {
 
 constexpr FaultKind kFaultKinds[] = {
     {"map", FaultyPlatform::kMap, platform::kErrorAccessDenied},
+    {"list", FaultyPlatform::kList, platform::kErrorAccessDenied},
     {"create", FaultyPlatform::kCreate, platform::kErrorAccessDenied},
     {"write", FaultyPlatform::kWrite, platform::kErrorDiskFull},
     {"flush", FaultyPlatform::kFlush, platform::kErrorDiskFull},

@@ -2,6 +2,7 @@
 // error report and the exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <regex>
@@ -104,6 +105,23 @@ TEST(FrontEndTest, ReportsTheFirstErrorWithItsCodeAndStatus) {
     EXPECT_EQ(result.standardError, kBanner);
     ExpectReport(result.standardOutput, test.message, test.code);
   }
+}
+
+// A report of any length arrives whole, its last line included.
+TEST(FrontEndTest, ALongPathDoesNotCutTheReport) {
+  const TempDir box;
+  MakeInstallation(box);
+  std::string dex = box.Path().string();
+  while (dex.size() < 2'000) dex += "/" + std::string(150, 'd');
+  dex.resize(2'000 - 6);
+  dex += "/A.DEX";
+  const ToolResult result = RunIn(box, {dex}, box / "sim");
+  const std::string head = "An error has occurred:\nUnable to open " + dex + "\nError code 0x";
+  EXPECT_TRUE(result.standardOutput.starts_with(head)) << result.standardOutput;
+  const std::string tail = result.standardOutput.substr(std::min(head.size(), result.standardOutput.size()));
+  EXPECT_TRUE(std::regex_match(tail, std::regex("[0-9a-f]+ in PodLib/MappedFile\\.cpp, line [0-9]+\n")))
+      << tail;
+  EXPECT_NE(result.exitStatus, 0);
 }
 
 }  // namespace

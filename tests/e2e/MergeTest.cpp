@@ -253,6 +253,71 @@ TEST(MergeTest, AllConversionsOnAVantra1RunwayDex) {
   ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("RUNWAY.POD")).at("DATABASE\\RUNWAY.DBD")), dex);
 }
 
+// The names of the entries of `directory`, sorted; none when it is missing.
+std::vector<std::string> NamesIn(const fs::path& directory) {
+  std::vector<std::string> names;
+  if (!fs::is_directory(directory)) return names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run that was killed leaves the temporaries of the files it was writing. The next run
+// removes those of each file it writes (a link among them goes, not what it points at), and
+// nothing else: afterwards the installation holds the files of a run on a clean one, and the
+// user's own files of similar names.
+TEST(MergeTest, ARunRemovesTheTemporariesThatAnInterruptedRunLeftOfWhatItWrites) {
+  const Installation clean;
+  const Installation sim;
+  const fs::path dexFolder = fs::path(sim.Dex(kAirportShortRecordsDex)).parent_path();
+  const fs::path system = sim.Root() / "SYSTEM";
+  const fs::path database = sim.Root() / "DATABASE";
+  fs::create_directories(database);
+  const fs::path leftovers[] = {
+      database / "AIRPORT.DBD.1.NEW", database / "aprtname.dbi.12.new",      system / "AIRPORT.TMP",
+      system / "AIRPORT.TMP.1.NEW",   dexFolder / "AIRPORT_SHORT.DEX.2.NEW",
+  };
+  // Not of the pattern, or of a file the run does not write.
+  const fs::path others[] = {
+      database / "AIRPORT.DBD.NEW",    database / "AIRPORT.DBD.01.NEW", database / "AIRPORT.DBD.1.NEW.TXT",
+      database / "NAVAID.DBD.1.NEW",   system / "NAVAID.TMP",           system / "AIRPORT.POD.X.NEW",
+      dexFolder / "AIRPORT.DEX.1.NEW",
+  };
+  for (const fs::path& path : leftovers) std::ofstream(path) << "left by a killed run";
+  for (const fs::path& path : others) std::ofstream(path) << "the user's";
+  // Where links can be made, one among the leftovers points at a file outside.
+  TempDir outside;
+  const std::string victim = outside.Write("VICTIM.DBI", "not the tool's");
+  std::error_code noLinks;
+  fs::create_symlink(victim, database / "APRTICAO.DBI.1.NEW", noLinks);
+
+  for (const Installation* run : {&clean, &sim}) {
+    const ToolResult result = run->Run({"-S", run->Dex(kAirportShortRecordsDex)});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+  }
+  for (const fs::path& path : leftovers) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(database / "APRTICAO.DBI.1.NEW")));
+  for (const fs::path& path : others) EXPECT_EQ(ReadFileText(path), "the user's") << path;
+  EXPECT_EQ(ReadFileText(victim), "not the tool's");
+  // Every name that a run on a clean installation leaves, and the user's files.
+  const auto expectedNames = [&](const fs::path& folder, const fs::path& cleanFolder) {
+    std::vector<std::string> names = NamesIn(cleanFolder);
+    for (const fs::path& path : others)
+      if (path.parent_path() == folder) names.push_back(path.filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const char* folder : {"SYSTEM", "DATABASE"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(NamesIn(sim.Root() / folder), expectedNames(sim.Root() / folder, clean.Root() / folder));
+  }
+  EXPECT_EQ(NamesIn(dexFolder),
+            expectedNames(dexFolder, fs::path(clean.Dex(kAirportShortRecordsDex)).parent_path()));
+  EXPECT_EQ(ReadFileBytes(sim.Dex(kAirportShortRecordsDex)),
+            ReadFileBytes(clean.Dex(kAirportShortRecordsDex)));
+}
+
 TEST(MergeTest, ADatabaseOutsideTheKnownEightStaysLooseInDatabase) {
   const Installation sim;
   std::map<fs::path, Bytes> system;

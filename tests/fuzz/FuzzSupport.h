@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PodLib/PodList.h"
 #include "common/MessageSink.h"
@@ -56,6 +57,9 @@ class MemoryPlatform final : public platform::Platform {
   bool Exists(const std::string& path) override { return files_.contains(Key(path)) || real_.Exists(path); }
   bool IsDirectory(const std::string& path) override { return !files_.contains(Key(path)) && real_.IsDirectory(path); }
   platform::Status MakeDirectory(const std::string& path) override { return real_.MakeDirectory(path); }
+  platform::Status ListDirectory(const std::string& path, std::vector<std::string>& names) override {
+    return real_.ListDirectory(path, names);
+  }
   platform::Status MoveNoReplace(const std::string& from, const std::string& to) override {
     return real_.MoveNoReplace(from, to);
   }

@@ -1,18 +1,25 @@
 // Makes the seed corpora of the fuzz harnesses from a default sample installation:
 //   make-fuzz-seeds <directory>
-// writes <directory>/<harness>/<name> for the harnesses pod_reader, dbt_parser, database and
-// list_file.
+// writes <directory>/<harness>/<name> for the harnesses pod_reader, dbt_parser, database,
+// list_file and csv_dex.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "DbLib/ZelDbTemplate.h"
+#include "DbLib/ZelDbdHeader.h"
+#include "DbLib/ZelDexHeader.h"
 #include "PodLib/PodFile.h"
 #include "common/LocatedException.h"
+#include "dbtool/CsvWriter.h"
+#include "dbtool/FieldValues.h"
 #include "tools/SampleInstallation.h"
 
 namespace {
@@ -20,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kDatabaseSeparator("\0--records--\0", 13);
+constexpr std::string_view kCsvSeparator("\0--csv--\0", 9);
 
 void WriteSeed(const fs::path& directory, const std::string& name, std::string_view content) {
   fs::create_directories(directory);
@@ -48,6 +56,40 @@ std::string DatabaseSeed(char kind, const std::string& templateText, const std::
   return kind + templateText + std::string(kDatabaseSeparator) + file;
 }
 
+std::span<const std::byte> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::byte*>(text.data()), text.size()};
+}
+
+// The records of a database (.DBD) or DEX file as a dump writes them, a DEX's with the column
+// "*", after the template and the separator: what make-dex reads back. Empty for a file whose
+// records are not of the template's size.
+std::string CsvSeed(const std::string& templateText, const std::string& file, bool isDex) {
+  ZelDbTemplate dbTemplate;
+  dbTemplate.LoadFromBytes(AsBytes(templateText), "DATABASE\\SEED.DBT");
+  std::unique_ptr<ZelDbHeader> header;
+  if (isDex) {
+    header = std::make_unique<ZelDexHeader>();
+  } else {
+    header = std::make_unique<ZelDbdHeader>();
+  }
+  header->ReadFromMemory(AsBytes(file));
+  const auto size = static_cast<std::size_t>(header->GetRecordSize());
+  if (header->GetRecordSize() != dbTemplate.GetRecordSize()) return {};
+  CsvWriter csv;
+  if (isDex) csv.Cell("*");
+  for (const ZelDbTemplateEntry& field : dbTemplate.Entries()) csv.Cell(field.name);
+  csv.EndRow();
+  NumberDigits digits;
+  for (std::int32_t i = 0; i < header->GetRecordCount(); ++i) {
+    const std::span<const std::byte> record =
+        AsBytes(file).subspan(header->Size() + static_cast<std::size_t>(i) * size, size);
+    if (isDex) csv.Cell(record[0] == std::byte{'*'} ? "*" : "");
+    for (const ZelDbTemplateEntry& field : dbTemplate.Entries()) csv.Cell(FormatField(record, field, digits));
+    csv.EndRow();
+  }
+  return templateText + std::string(kCsvSeparator) + csv.TakeText();
+}
+
 void MakeSeeds(const fs::path& output) {
   const fs::path scratch = output / "installation";
   const SampleInstallation sample = SampleInstallation::Make(scratch);
@@ -61,12 +103,16 @@ void MakeSeeds(const fs::path& output) {
     templates[archive.stem] = dbt;
     WriteSeed(output / "dbt_parser", archive.stem + ".DBT", dbt);
     WriteSeed(output / "database", archive.stem + ".DBD", DatabaseSeed('D', dbt, dbd));
+    WriteSeed(output / "csv_dex", archive.stem + ".DBD.CSV", CsvSeed(dbt, dbd, false));
   }
   std::string list;
   for (const SampleDex& dex : sample.DexFiles()) {
     std::string stem = dex.databaseName.substr(0, dex.databaseName.find('.'));
     for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    WriteSeed(output / "database", dex.fileName, DatabaseSeed('E', templates.at(stem), ReadWhole(dex.path)));
+    const std::string dexFile = ReadWhole(dex.path);
+    WriteSeed(output / "database", dex.fileName, DatabaseSeed('E', templates.at(stem), dexFile));
+    if (const std::string seed = CsvSeed(templates.at(stem), dexFile, true); !seed.empty())
+      WriteSeed(output / "csv_dex", dex.fileName + ".CSV", seed);
     list += "  " + dex.path.string() + " \t\r\n\n";
   }
   WriteSeed(output / "list_file", "SAMPLE.TXT", list);

@@ -4,7 +4,7 @@
 #
 #   tests/fuzz/run-fuzzers.sh <seconds> [harness...]
 #
-# Harnesses: pod_reader dbt_parser database list_file (all when none is named). Each runs in
+# Harnesses: pod_reader dbt_parser database list_file csv_dex (all when none is named). Each runs in
 # turn for <seconds>, keeping what it learns in $FUZZ_BUILD_DIR/corpus/<harness> and what it
 # finds in $FUZZ_BUILD_DIR/findings/<harness>/ (copy a finding into regressions/<harness>/ once
 # it is fixed). The build directory is build-fuzz unless FUZZ_BUILD_DIR says otherwise; a unit
@@ -15,13 +15,13 @@
 set -euo pipefail
 
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 <seconds> [pod_reader|dbt_parser|database|list_file...]" >&2
+  echo "usage: $0 <seconds> [pod_reader|dbt_parser|database|list_file|csv_dex...]" >&2
   exit 2
 fi
 seconds=$1
 shift
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(pod_reader dbt_parser database list_file)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(pod_reader dbt_parser database list_file csv_dex)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${FUZZ_BUILD_DIR:-$source_dir/build-fuzz}

@@ -52,6 +52,13 @@ platform::Status CreateStatus(platform::Platform& os, const std::string& path) {
   return status;
 }
 
+platform::Status ListStatus(platform::Platform& os, const std::string& path) {
+  std::vector<std::string> names = {"stale"};
+  const platform::Status status = os.ListDirectory(path, names);
+  EXPECT_TRUE(names.empty() || status == platform::kOk);
+  return status;
+}
+
 // Returns the local wall-clock time of `file`'s last write in seconds since 1970, worked out
 // from the calendar fields of the local time so as not to share the backend's arithmetic.
 std::int64_t LocalLastWriteSeconds(const fs::path& file) {
@@ -90,7 +97,15 @@ constexpr Condition kConditions[] = {
      [](auto& os, const auto& dir) { return CreateStatus(os, At(dir, "NoFolder\\New.bin")); },
      platform::kErrorPathNotFound},
     {"create over a directory", [](auto& os, const auto& dir) { return CreateStatus(os, At(dir, "Folder")); },
-     platform::kErrorAccessDenied},
+     platform::kErrorAlreadyExists},
+    {"create over a file", [](auto& os, const auto& dir) { return CreateStatus(os, At(dir, "Data.bin")); },
+     platform::kErrorAlreadyExists},
+    {"create over an empty file",
+     [](auto& os, const auto& dir) { return CreateStatus(os, At(dir, "Empty.bin")); },
+     platform::kErrorAlreadyExists},
+    {"create over a file in another case",
+     [](auto& os, const auto& dir) { return CreateStatus(os, At(dir, "FOLDER\\INSIDE.TXT")); },
+     platform::kErrorAlreadyExists},
     {"make a directory that exists",
      [](auto& os, const auto& dir) { return os.MakeDirectory(At(dir, "Folder")); },
      platform::kErrorAlreadyExists},
@@ -150,6 +165,10 @@ constexpr Condition kConditions[] = {
        return os.MakeHardLink(At(dir, "Data.bin"), At(dir, "NoFolder\\New.bin"));
      },
      platform::kErrorPathNotFound},
+    {"list a missing folder", [](auto& os, const auto& dir) { return ListStatus(os, At(dir, "NoFolder")); },
+     platform::kErrorPathNotFound},
+    {"list a file", [](auto& os, const auto& dir) { return ListStatus(os, At(dir, "Data.bin")); },
+     platform::kErrorPathNotFound},
     {"remove a missing file", [](auto& os, const auto& dir) { return os.RemoveFile(At(dir, "Missing.bin")); },
      platform::kErrorFileNotFound},
     {"remove in a missing folder",
@@ -198,15 +217,22 @@ TEST(PlatformTest, WrittenFileMapsBackWithSizeAndLocalTime) {
   os.Unmap(view);
 }
 
-TEST(PlatformTest, CreatingReplacesTheOldContent) {
+TEST(PlatformTest, ListsADirectoryAsItStandsOnDisk) {
   platform::Platform& os = platform::Default();
   const TempDir dir;
-  dir.Write("Old.bin", "a longer old content");
-  platform::WriteHandle file = platform::kNoFile;
-  ASSERT_EQ(os.CreateForWriting(At(dir, "Old.bin"), file), platform::kOk);
-  EXPECT_EQ(os.WriteAll(file, ToBytes("new")), platform::kOk);
-  EXPECT_EQ(os.Close(file), platform::kOk);
-  EXPECT_EQ(ReadFileText(dir.Path() / "Old.bin"), "new");
+  MakeStandardTree(dir);
+  std::vector<std::string> names = {"stale"};
+  ASSERT_EQ(os.ListDirectory(At(dir, "FOLDER"), names), platform::kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"Inside.txt"});
+  for (const std::string& path : {At(dir, ""), dir.Path().string()}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(os.ListDirectory(path, names), platform::kOk);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Data.bin", "Empty.bin", "Folder"}));
+  }
+  ASSERT_EQ(os.MakeDirectory(At(dir, "Empty")), platform::kOk);
+  ASSERT_EQ(os.ListDirectory(At(dir, "Empty"), names), platform::kOk);
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(PlatformTest, MovesAndRemovals) {
@@ -291,12 +317,14 @@ TEST(PlatformTest, WritesToTheExistingEntryOfACaseVariant) {
   dir.Write("Database/Airport.tmp", "moved in");
 
   platform::WriteHandle file = platform::kNoFile;
-  ASSERT_EQ(os.CreateForWriting(At(dir, "DATABASE\\AIRPORT.DBD"), file), platform::kOk);
+  ASSERT_EQ(os.CreateForWriting(At(dir, "DATABASE\\AIRPORT.DBI"), file), platform::kOk);
   EXPECT_EQ(os.WriteAll(file, ToBytes("new")), platform::kOk);
   EXPECT_EQ(os.Close(file), platform::kOk);
   EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"Database"}));
-  EXPECT_EQ(EntriesOf(dir.Path() / "Database"), (std::vector<std::string>{"Airport.dbd", "Airport.tmp"}));
-  EXPECT_EQ(ReadFileText(dir.Path() / "Database" / "Airport.dbd"), "new");
+  EXPECT_EQ(EntriesOf(dir.Path() / "Database"),
+            (std::vector<std::string>{"AIRPORT.DBI", "Airport.dbd", "Airport.tmp"}));
+  EXPECT_EQ(ReadFileText(dir.Path() / "Database" / "AIRPORT.DBI"), "new");
+  ASSERT_EQ(os.RemoveFile(At(dir, "database\\airport.dbi")), platform::kOk);
 
   ASSERT_EQ(os.MakeDirectory(At(dir, "DATABASE\\Sub")), platform::kOk);
   EXPECT_TRUE(fs::is_directory(dir.Path() / "Database" / "Sub"));

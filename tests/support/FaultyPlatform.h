@@ -44,8 +44,9 @@ class FaultyPlatform : public platform::Platform {
     kLink = 1u << 10,
     kFlushDirectory = 1u << 11,
     kLock = 1u << 12,
+    kList = 1u << 13,
     kEveryOperation = ~0u,
-    kEveryChange = kEveryOperation & ~kMap,  // the calls a crash can interrupt
+    kEveryChange = kEveryOperation & ~(kMap | kList),  // the calls a crash can interrupt
   };
 
   explicit FaultyPlatform(platform::Platform& real = platform::Default()) : real_(real) {}
@@ -106,7 +107,6 @@ class FaultyPlatform : public platform::Platform {
     if (const platform::Status injected = Tick(kCreate); injected != platform::kOk) return injected;
     const platform::Status status = real_.CreateForWriting(path, file);
     if (status == platform::kOk) {
-      Forget(path);  // its old content is gone
       open_[file] = written_.emplace_back(std::make_shared<WrittenFile>(WrittenFile{{path}, 0, 0}));
     }
     return status;
@@ -138,6 +138,10 @@ class FaultyPlatform : public platform::Platform {
     }
     const platform::Status status = real_.Close(file);
     return injected != platform::kOk ? injected : status;
+  }
+  platform::Status ListDirectory(const std::string& path, std::vector<std::string>& names) override {
+    if (const platform::Status injected = Tick(kList); injected != platform::kOk) return injected;
+    return real_.ListDirectory(path, names);
   }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
   bool IsDirectory(const std::string& path) override { return real_.IsDirectory(path); }
@@ -252,7 +256,8 @@ class FaultyPlatform : public platform::Platform {
       file->names.push_back(to);
     }
   }
-  // Leaves only the first `size` bytes of `path`, through the real backend.
+  // Leaves only the first `size` bytes of `path`, through the real backend. The cut file is a
+  // new one under that name: another name the file bore keeps its own cut copy.
   void CutShort(const std::string& path, std::uint64_t size) {
     std::vector<std::byte> kept;
     platform::FileView view;
@@ -261,7 +266,9 @@ class FaultyPlatform : public platform::Platform {
       real_.Unmap(view);
     }
     platform::WriteHandle file = platform::kNoFile;
-    if (!real_.Exists(path) || real_.CreateForWriting(path, file) != platform::kOk) return;
+    if (!real_.Exists(path) || real_.RemoveFile(path) != platform::kOk ||
+        real_.CreateForWriting(path, file) != platform::kOk)
+      return;
     static_cast<void>(real_.WriteAll(file, kept));
     static_cast<void>(real_.Close(file));
   }

@@ -47,11 +47,28 @@ TEST(PosixPlatformTest, PrefersTheExactNameAmongCaseVariants) {
   EXPECT_EQ(MappedText(os, dir / "A.TXT"), "upper");
   EXPECT_EQ(MappedText(os, dir / "A.txt"), "upper");  // no exact match: "A.TXT" sorts first
 
-  WriteThrough(os, dir / "a.txt", "new lower");
-  WriteThrough(os, dir / "a.TXT", "new upper");
-  EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"A.TXT", "a.txt"}));
-  EXPECT_EQ(ReadFileText(dir.Path() / "a.txt"), "new lower");
-  EXPECT_EQ(ReadFileText(dir.Path() / "A.TXT"), "new upper");
+  ASSERT_EQ(os.MoveReplacing(dir / "a.txt", dir / "a.TXT"), platform::kOk);
+  EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(ReadFileText(dir.Path() / "A.TXT"), "lower");
+}
+
+// A link is an existing name like any other: creating a file there fails, whether the link
+// points at a file, at nothing or at a directory, and what it points at stays as it was.
+TEST(PosixPlatformTest, CreatingNeverWritesThroughALink) {
+  platform::PosixPlatform os;
+  const TempDir outside;
+  const std::string victim = outside.Write("VICTIM.DBI", "not yours");
+  const TempDir dir;
+  fs::create_symlink(victim, dir.Path() / "TO_FILE.NEW");
+  fs::create_symlink(outside.Path() / "NOTHING.DBI", dir.Path() / "TO_NOTHING.NEW");
+  fs::create_directory_symlink(outside.Path(), dir.Path() / "TO_FOLDER.NEW");
+  for (const char* link : {"TO_FILE.NEW", "to_file.new", "TO_NOTHING.NEW", "TO_FOLDER.NEW"}) {
+    SCOPED_TRACE(link);
+    platform::WriteHandle file = platform::kNoFile;
+    EXPECT_EQ(os.CreateForWriting(dir / link, file), platform::kErrorAlreadyExists);
+  }
+  EXPECT_EQ(ReadFileText(victim), "not yours");
+  EXPECT_EQ(EntriesOf(outside.Path()), std::vector<std::string>{"VICTIM.DBI"});
 }
 
 TEST(PosixPlatformTest, NamesKeepTheCaseOfTheExistingEntryOrElseTheCaseGiven) {
@@ -72,8 +89,9 @@ TEST(PosixPlatformTest, NamesKeepTheCaseOfTheExistingEntryOrElseTheCaseGiven) {
 TEST(PosixPlatformTest, WriteAllReportsAFullDisk) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   platform::PosixPlatform os;
-  platform::WriteHandle file = platform::kNoFile;
-  ASSERT_EQ(os.CreateForWriting("/dev/full", file), platform::kOk);
+  // Opened here: the backend creates only new files.
+  const platform::WriteHandle file = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
   EXPECT_EQ(os.WriteAll(file, ToBytes("no room")), platform::kErrorDiskFull);
   EXPECT_EQ(os.Close(file), platform::kOk);
 }
