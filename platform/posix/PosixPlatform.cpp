@@ -1,5 +1,6 @@
 #include "platform/posix/PosixPlatform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -226,6 +227,41 @@ Status PosixPlatform::RemoveFile(const std::string& path) {
   return kOk;
 }
 
+Status PosixPlatform::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  const std::string resolved = resolver_.Resolve(path);
+  DIR* const directory = ::opendir(resolved.c_str());
+  if (directory == nullptr) {
+    // Windows lists `path\*`, so a missing directory is a missing path there.
+    return errno == ENOENT ? kErrorPathNotFound : StatusFromErrno(errno, resolved);
+  }
+  names.clear();
+  errno = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  const int error = errno;  // readdir's end and its failure differ only in errno
+  ::closedir(directory);
+  return error == 0 ? kOk : StatusFromErrno(error, resolved);
+}
+
+Status PosixPlatform::RemoveEmptyDirectory(const std::string& path) {
+  const std::string resolved = resolver_.Resolve(path);
+  if (::rmdir(resolved.c_str()) != 0) return StatusFromErrno(errno, resolved);
+  return kOk;
+}
+
+Status PosixPlatform::QueryFile(const std::string& path, FileInfo& info) {
+  const std::string resolved = resolver_.Resolve(path);
+  struct stat facts {};
+  if (::stat(resolved.c_str(), &facts) != 0) return StatusFromErrno(errno, resolved);
+  if (S_ISDIR(facts.st_mode)) return kErrorAccessDenied;
+  info.size = static_cast<std::uint64_t>(facts.st_size);
+  info.linkCount = static_cast<std::uint32_t>(facts.st_nlink);
+  return kOk;
+}
+
 Status PosixPlatform::FlushDirectoryOf(const std::string& path) {
   return SyncDirectory(PathResolver::ParentOf(resolver_.Resolve(path)));
 }
@@ -286,6 +322,8 @@ std::string PosixPlatform::ReadFileStart(const std::string& path, std::size_t li
 std::uint32_t PosixPlatform::ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::int64_t PosixPlatform::NowUtc() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t PosixPlatform::LocalTimeOf(std::int64_t utc) { return LocalSeconds(static_cast<std::time_t>(utc)); }
 
 std::string PosixPlatform::ToUpper(std::string_view text) {
   std::string upper(text);
