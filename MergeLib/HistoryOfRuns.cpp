@@ -159,8 +159,10 @@ void HistoryOfRuns::RemoveFolder(const std::string& folder) {
     const std::string path = folder + "\\" + name;
     remove(path, os_.RemoveFile(path));
   }
+  // The last change: nothing may follow it, or an undo stopped after it would leave its run
+  // gone and the next undo would take back one more. A power cut that loses the removals costs
+  // nothing either: the next undo puts back, once more, archives that are in place already.
   remove(folder, os_.RemoveEmptyDirectory(folder));
-  remove(folder, os_.FlushDirectoryOf(folder));
 }
 
 void HistoryOfRuns::KeepNewest(std::size_t keep) {
