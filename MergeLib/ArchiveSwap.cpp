@@ -48,6 +48,9 @@ void BackUpArchive(const std::string& archive, const std::string& backup, platfo
 
 void SwapIntoPlace(const std::string& from, const std::string& to, platform::Platform& os) {
   platform::Status status = os.MoveReplacing(from, to);
+  // Where both names already stand for one file (an interrupted undo puts back an archive
+  // that is in place already), a POSIX rename, and Wine's, does nothing: `from` goes here.
+  if (status == platform::kOk && os.Exists(from)) status = os.RemoveFile(from);
   if (status == platform::kOk) status = os.FlushDirectoryOf(to);
   if (status != platform::kOk) RAISE(status, "Error moving %s to %s", from.c_str(), to.c_str());
 }

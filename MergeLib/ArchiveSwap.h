@@ -17,7 +17,8 @@
 // directory flush failed.
 void BackUpArchive(const std::string& archive, const std::string& backup, platform::Platform& os);
 
-// Moves `from` over `to` in one atomic replace, then flushes the directory. Raises "Error
-// moving %s to %s" (`from`, `to`) with the system's code; `to` is then still the old file,
-// or already the new one when only the directory flush failed.
+// Moves `from` over `to` in one atomic replace, then flushes the directory; `from` is gone
+// afterwards even when both were names of one file. Raises "Error moving %s to %s" (`from`,
+// `to`) with the system's code; `to` is then still the old file, or already the new one when
+// only the directory flush failed.
 void SwapIntoPlace(const std::string& from, const std::string& to, platform::Platform& os);

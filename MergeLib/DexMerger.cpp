@@ -1,5 +1,7 @@
 #include "MergeLib/DexMerger.h"
 
+#include <utility>
+
 #include "DbLib/ZelDb.h"
 #include "MergeLib/IndexSteps.h"
 #include "MergeLib/KnownDatabases.h"
@@ -28,7 +30,8 @@ void (DexMerger::*DexMerger::FindIndexRebuilder(std::string_view stem))(ZelDb&) 
   return nullptr;
 }
 
-DexMerger::DexMerger(platform::Platform& os) : os_(os) {}
+DexMerger::DexMerger(std::vector<std::string> switches, std::vector<std::string> dexFiles, platform::Platform& os)
+    : os_(os), recorder_(std::move(switches), std::move(dexFiles), os) {}
 
 void DexMerger::Setup() {
   FindSimulatorDirectory(nullptr, os_);
@@ -66,6 +69,7 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
   messages.Print("Adding to database %s\n", relativePath.c_str());
   const std::string databaseName = os_.ToUpper(storedName);
   const KnownDatabase* known = FindKnownDatabaseFile(databaseName);
+  DatabaseChanges changes{known != nullptr ? known->stem : storedName};
   {
     ZelDb target(os_);
     {
@@ -75,7 +79,13 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
       target.Open(targetImage);
     }
     target.CheckRecordSize();
-    target.Merge(dex);
+    changes.recordsBefore = target.GetRecordCount();
+    target.Merge(dex, [&changes](MergeChange change, const ZelDbRecord&) {
+      if (change == MergeChange::kAdded) ++changes.added;
+      if (change == MergeChange::kReplaced) ++changes.replaced;
+      if (change == MergeChange::kDeleted) ++changes.deleted;
+    });
+    changes.recordsAfter = target.GetRecordCount();
     target.Sort();
     target.Write(GetSimulatorDirectory() + relativePath, Leftovers::kRemove);
     if (known != nullptr) {
@@ -91,7 +101,9 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
     RunPodStep(known->pod, removeAfterPacking ? AfterPacking::kRemoveFiles : AfterPacking::kKeepFiles, os_);
   CloseAllPods();
   if (known != nullptr) {
+    recorder_.BeforeSwap(*known);
     ReplacePod(databaseName, os_);
+    recorder_.AfterSwap(changes);
   } else {
     // No archive holds this database, so none is rebuilt, moved or deleted.
     messages.Print("%s is not packed into any archive; the merged file stays in DATABASE\n",
@@ -99,6 +111,8 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
   }
   messages.Print("Database merge successful!\n");
 }
+
+void DexMerger::EndRun(const RunEnding& ending) { recorder_.End(ending); }
 
 void DexMerger::RebuildAirportIndex(ZelDb& merged) { RebuildIndex(kAirportIndex, merged); }
 void DexMerger::RebuildIlsIndex(ZelDb& merged) { RebuildIndex(kIlsIndex, merged); }

@@ -3,20 +3,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "MergeLib/InstallationLock.h"
+#include "MergeLib/RunRecorder.h"
 #include "platform/Platform.h"
 
 class ZelDb;
 
 // Carries DEX files into the simulator's databases. One object serves a whole run: Setup()
-// before each file, then MergeDex(). Every failure raises and ends the run; what a failing
-// merge leaves on disk is always whole files (the old archive, or loose files in DATABASE
-// that shadow it in later runs). The object holds the installation lock exclusively from the
-// first Setup() until it is destroyed, so a run is one unit to every other run.
+// before each file, then MergeDex(), and EndRun() once the run is over. Every failure raises
+// and ends the run; what a failing merge leaves on disk is always whole files (the old
+// archive, or loose files in DATABASE that shadow it in later runs). The object holds the
+// installation lock exclusively from the first Setup() until it is destroyed, so a run is one
+// unit to every other run, and records the run in the history of runs as far as it gets.
 class DexMerger {
  public:
-  explicit DexMerger(platform::Platform& os = platform::Default());
+  // `switches` and `dexFiles` are the run's, as its record names them.
+  DexMerger(std::vector<std::string> switches, std::vector<std::string> dexFiles,
+            platform::Platform& os = platform::Default());
 
   // Finds the simulator directory, takes the installation lock (the first time; waiting while
   // another run holds it), opens the eight archives in search order and makes sure DATABASE
@@ -26,6 +31,8 @@ class DexMerger {
   // DATABASE, rebuilds that database's index files and archive, and puts the new archive in
   // place, keeping the archive from before the first merge as the backup.
   void MergeDex(const std::string& name, bool updateSizes, bool matchRunways, bool keepFiles);
+  // Records how the run ended, once it is over (RunRecorder::End).
+  void EndRun(const RunEnding& ending);
 
  private:
   struct IndexRebuilder;
@@ -45,6 +52,7 @@ class DexMerger {
   platform::Platform& os_;
   // Taken once for the whole run: every Setup() finds the same directory.
   std::optional<InstallationLock> lock_;
+  RunRecorder recorder_;
   // Set by each MergeDex: without -K the packed files leave DATABASE.
   bool removeAfterPacking = true;
 };

@@ -52,3 +52,16 @@ bool ParseArguments(std::span<const std::string> arguments, CommandLine& command
   }
   return !commandLine.names.empty();
 }
+
+std::vector<std::string> SwitchNames(const RunSwitches& switches) {
+  std::vector<std::string> names;
+  if (switches.updateSizes) names.emplace_back("-S");
+  if (switches.matchRunways) names.emplace_back("-R");
+  if (switches.keepFiles) names.emplace_back("-K");
+  if (switches.pauseOnExit) {
+    names.emplace_back("-PX");
+  } else if (switches.pauseOnError) {
+    names.emplace_back("-P");
+  }
+  return names;
+}

@@ -19,3 +19,6 @@ struct CommandLine {
 // `commandLine` then holds what was parsed before it.
 bool ParseArguments(std::span<const std::string> arguments, CommandLine& commandLine,
                     platform::Platform& os = platform::Default());
+// Returns the switches that are on, as the history of runs names them: -S, -R, -K, then -P
+// or -PX (-1 is -S and -R).
+std::vector<std::string> SwitchNames(const RunSwitches& switches);

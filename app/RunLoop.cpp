@@ -13,15 +13,32 @@ namespace {
 
 constexpr int kUsageStatus = 1;
 
+// Records in the history that the run stopped at the error `code`. The error is what the run
+// reports: when the record cannot be written too, it stays "unfinished".
+void RecordStop(DexMerger& merger, std::uint32_t code) {
+  try {
+    RaisingFailedAllocations([&] { merger.EndRun({RunEnding::Kind::kStopped, code}); });
+  } catch (const LocatedException&) {
+  }
+}
+
 // The merger holds the installation lock; it is gone before any pause, so a run that waits
 // for a key holds up no other run.
 void MergeAll(const CommandLine& commandLine, platform::Platform& os) {
   const RunSwitches& switches = commandLine.switches;
-  DexMerger merger(os);
-  for (const std::string& name : commandLine.names) {
-    merger.Setup();
-    merger.MergeDex(name, switches.updateSizes, switches.matchRunways, switches.keepFiles);
+  DexMerger merger(SwitchNames(switches), commandLine.names, os);
+  try {
+    RaisingFailedAllocations([&] {
+      for (const std::string& name : commandLine.names) {
+        merger.Setup();
+        merger.MergeDex(name, switches.updateSizes, switches.matchRunways, switches.keepFiles);
+      }
+    });
+  } catch (const LocatedException& error) {
+    RecordStop(merger, error.Code());
+    throw;
   }
+  merger.EndRun({RunEnding::Kind::kMerged});
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ inline constexpr std::uint32_t kInvalidDatabaseName = 0x2000d;
 // The merge pipeline.
 inline constexpr std::uint32_t kDatabaseNotDirectory = 0x30001;
 inline constexpr std::uint32_t kNoBackup = 0x30002;
+inline constexpr std::uint32_t kNoRunToUndo = 0x30003;  // undo: an empty history, or no run of that number
 
 // kalvoreth-db: archives.
 inline constexpr std::uint32_t kRefusedEntryName = 0x40001;  // extract: a base name that is no plain file name

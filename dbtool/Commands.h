@@ -6,6 +6,8 @@
 // them with their usage.
 int RunStatus(const CommandContext& context);
 int RunRestore(const CommandContext& context);
+int RunHistory(const CommandContext& context);
+int RunUndo(const CommandContext& context);
 int RunVerify(const CommandContext& context);
 int RunList(const CommandContext& context);
 int RunExtract(const CommandContext& context);

@@ -1,9 +1,11 @@
-// kalvoreth-db restore: puts back the archives from before the first merge.
+// kalvoreth-db restore: puts back the archives from before the first merge, and empties the
+// history of runs.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "MergeLib/ArchiveSwap.h"
+#include "MergeLib/HistoryOfRuns.h"
 #include "PodLib/PodList.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
@@ -11,21 +13,14 @@
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseState.h"
 #include "dbtool/Installation.h"
+#include "dbtool/ShadowingFiles.h"
 
 namespace {
-
-void Remove(const std::string& relativePath, platform::Platform& os) {
-  const std::string path = GetSimulatorDirectory() + relativePath;
-  MessageSink::Instance().Print("Removing %s\n", relativePath.c_str());
-  if (const platform::Status status = os.RemoveFile(path); status != platform::kOk)
-    RAISE(status, "Error deleting %s", path.c_str());
-}
 
 // Removes what shadows or would replace the archive, then swaps the backup in. Each step
 // leaves a whole archive in place, so an interrupted restore is finished by running it again.
 void Restore(const DatabaseState& state, platform::Platform& os) {
-  for (const FileFacts& file : state.loose) Remove(file.path, os);
-  if (state.leftover) Remove(state.leftover->path, os);
+  RemoveShadowingFiles(state, os);
   MessageSink::Instance().Print("Restoring %s from %s\n", state.ArchivePath().c_str(), state.BackupPath().c_str());
   SwapIntoPlace(GetSimulatorDirectory() + state.BackupPath(), GetSimulatorDirectory() + state.ArchivePath(), os);
 }
@@ -64,6 +59,13 @@ int RunRestore(const CommandContext& context) {
     } else {
       RAISE(errors::kNoBackup, "No backup of %s", (GetSimulatorDirectory() + state.ArchivePath()).c_str());
     }
+  }
+  // Undoing a run after this would put back an archive made from the one replaced here.
+  if (!states.empty()) {
+    HistoryOfRuns history(context.os);
+    if (const std::size_t runs = history.Runs().size(); runs > 0)
+      MessageSink::Instance().Print("Emptying the history of runs (%zu %s)\n", runs, runs == 1 ? "run" : "runs");
+    history.KeepNewest(0);
   }
   for (const DatabaseState& state : states) Restore(state, context.os);
   return kSuccessStatus;

@@ -40,8 +40,34 @@ const std::vector<Command> kCommands = {
      "DATABASE and a .TMP left by an interrupted run, then moves the backup SYSTEM\\<STEM>.ZEL\n"
      "over SYSTEM\\<STEM>.POD in one step. The backup is used up: the next merge makes a new\n"
      "one. A named database without a backup stops the command before anything changes; with\n"
-     "--all, databases that were never merged are skipped.\n",
+     "--all, databases that were never merged are skipped.\n"
+     "\n"
+     "A restore also empties the history of runs: no run can be undone after it.\n",
      &RunRestore},
+    {"history", "[--json] [--keep N]", "list the runs that undo can take back",
+     "One entry per run of kalvoreth that replaced an archive, of the last ten,\n"
+     "newest first: its number, when it began, its switches and DEX files, per\n"
+     "database the records before and after and how many it added, replaced and\n"
+     "deleted, and how it ended: merged, error 0x... (the error that stopped it) or\n"
+     "unfinished (still going, or killed). Then the bytes that the history holds and\n"
+     "no other file does.\n"
+     "\n"
+     "  --keep N  first remove all but the newest N runs\n"
+     "  --json    {\"runs\": [{\"number\", \"time\", \"switches\", \"dexFiles\", \"databases\":\n"
+     "            [{\"database\", \"recordsBefore\", \"recordsAfter\", \"added\", \"replaced\",\n"
+     "            \"deleted\"}...], \"ending\"}...], \"bytesHeld\"}\n",
+     &RunHistory},
+    {"undo", "[--to N]", "undo the last run, or all from run N",
+     "Puts back every archive that the last run of kalvoreth replaced, as it was\n"
+     "before that run; with --to N, does so for every run from N on, newest first,\n"
+     "so that the installation is as it was before run N ('kalvoreth-db history'\n"
+     "lists the runs). For each database it first removes the loose files in\n"
+     "DATABASE that would shadow the archive and a .TMP left by an interrupted run,\n"
+     "then swaps the kept archive in as a merge swaps a new one; then the run leaves\n"
+     "the history. With no run to undo, or no run N, it stops with error 0x30003\n"
+     "before anything changes. If undo is interrupted, every archive is still whole:\n"
+     "run it again to finish.\n",
+     &RunUndo},
     {"verify", "[STEM...] [--json]", "check archives, database files and index files as the merge reads them",
      "Checks what every merge needs before it starts (a folder DATABASE, eight archives that\n"
      "open), then each database (all eight when no STEM such as 'airport' is given) as the merge\n"

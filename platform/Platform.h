@@ -41,6 +41,12 @@ struct FileView {
   std::int32_t lastWriteTime = 0;    // local wall-clock seconds since 1970-01-01
 };
 
+// What QueryFile tells of a file.
+struct FileInfo {
+  std::uint64_t size = 0;
+  std::uint32_t linkCount = 0;  // the names the file has: 1 unless hard links give it more
+};
+
 // An open output file; kNoFile when none.
 using WriteHandle = std::intptr_t;
 inline constexpr WriteHandle kNoFile = -1;
@@ -96,6 +102,11 @@ class Platform {
   // `link` exists, and with kErrorNotSupported where the file system has no hard links.
   [[nodiscard]] virtual Status MakeHardLink(const std::string& existing, const std::string& link) = 0;
   [[nodiscard]] virtual Status RemoveFile(const std::string& path) = 0;
+  // Removes the empty directory `path`.
+  [[nodiscard]] virtual Status RemoveEmptyDirectory(const std::string& path) = 0;
+  // Tells the size of file `path` and how many names it has. A directory gives
+  // kErrorAccessDenied, as opening it as a file does.
+  [[nodiscard]] virtual Status QueryFile(const std::string& path, FileInfo& info) = 0;
   // Brings the directory that holds `path` to stable storage, so that a name made, moved or
   // removed there survives a power cut; `path` itself need not exist. A move is not durable
   // before this returns, except where the system writes moves through (Windows).
@@ -119,6 +130,10 @@ class Platform {
 
   // Returns the current time in seconds since 1970-01-01 00:00:00 UTC.
   virtual std::int64_t NowUtc() = 0;
+  // Returns the local wall-clock seconds since 1970-01-01 (as file time stamps count them) of
+  // the instant `utc`, in the offset from UTC in force at that instant; `utc` itself when the
+  // system cannot convert it.
+  virtual std::int64_t LocalTimeOf(std::int64_t utc) = 0;
   // Returns `text` in upper case by the rules of the system's 8-bit code page.
   virtual std::string ToUpper(std::string_view text) = 0;
 

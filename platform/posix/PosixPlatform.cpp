@@ -247,6 +247,22 @@ Status PosixPlatform::RemoveFile(const std::string& path) {
   return kOk;
 }
 
+Status PosixPlatform::RemoveEmptyDirectory(const std::string& path) {
+  const std::string resolved = resolver_.Resolve(path);
+  if (::rmdir(resolved.c_str()) != 0) return StatusFromErrno(errno, resolved);
+  return kOk;
+}
+
+Status PosixPlatform::QueryFile(const std::string& path, FileInfo& info) {
+  const std::string resolved = resolver_.Resolve(path);
+  struct stat facts {};
+  if (::stat(resolved.c_str(), &facts) != 0) return StatusFromErrno(errno, resolved);
+  if (S_ISDIR(facts.st_mode)) return kErrorAccessDenied;
+  info.size = static_cast<std::uint64_t>(facts.st_size);
+  info.linkCount = static_cast<std::uint32_t>(facts.st_nlink);
+  return kOk;
+}
+
 Status PosixPlatform::FlushDirectoryOf(const std::string& path) {
   return SyncDirectory(PathResolver::ParentOf(resolver_.Resolve(path)));
 }
@@ -307,6 +323,8 @@ std::string PosixPlatform::ReadFileStart(const std::string& path, std::size_t li
 std::uint32_t PosixPlatform::ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::int64_t PosixPlatform::NowUtc() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t PosixPlatform::LocalTimeOf(std::int64_t utc) { return LocalSeconds(static_cast<std::time_t>(utc)); }
 
 std::string PosixPlatform::ToUpper(std::string_view text) {
   std::string upper(text);

@@ -45,6 +45,8 @@ class PosixPlatform final : public Platform {
   // all say that no link can be made here, and give kErrorNotSupported.
   [[nodiscard]] Status MakeHardLink(const std::string& existing, const std::string& link) override;
   [[nodiscard]] Status RemoveFile(const std::string& path) override;
+  [[nodiscard]] Status RemoveEmptyDirectory(const std::string& path) override;
+  [[nodiscard]] Status QueryFile(const std::string& path, FileInfo& info) override;
   // Syncs the directory's descriptor; a file system that cannot sync directories counts as done.
   [[nodiscard]] Status FlushDirectoryOf(const std::string& path) override;
 
@@ -57,6 +59,7 @@ class PosixPlatform final : public Platform {
   std::uint32_t ProcessId() override;
 
   std::int64_t NowUtc() override;
+  std::int64_t LocalTimeOf(std::int64_t utc) override;
   // Upper-cases ASCII letters only, as the C locale does; other bytes pass unchanged.
   std::string ToUpper(std::string_view text) override;
 

@@ -10,10 +10,16 @@ constexpr std::int64_t kIntervalsFrom1601To1970 = 116'444'736'000'000'000;
 }  // namespace
 
 std::int32_t SecondsSince1970(std::uint64_t fileTime) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(WholeSecondsSince1970(fileTime)));
+}
+
+std::int64_t WholeSecondsSince1970(std::uint64_t fileTime) {
   // Signed, so that a time before 1970 truncates toward zero rather than wrapping.
-  const std::int64_t seconds =
-      (static_cast<std::int64_t>(fileTime) - kIntervalsFrom1601To1970) / kIntervalsPerSecond;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
+  return (static_cast<std::int64_t>(fileTime) - kIntervalsFrom1601To1970) / kIntervalsPerSecond;
+}
+
+std::uint64_t FileTimeOf(std::int64_t seconds) {
+  return static_cast<std::uint64_t>(seconds * kIntervalsPerSecond + kIntervalsFrom1601To1970);
 }
 
 std::int32_t LocalLastWriteSeconds(HANDLE file) {

@@ -151,6 +151,23 @@ Status Win32Platform::RemoveFile(const std::string& path) {
   return kOk;
 }
 
+Status Win32Platform::RemoveEmptyDirectory(const std::string& path) {
+  if (!::RemoveDirectoryA(path.c_str())) return LastError();
+  return kOk;
+}
+
+Status Win32Platform::QueryFile(const std::string& path, FileInfo& info) {
+  // No access asked for: the size and the count of names need none, and no sharing is refused.
+  const ScopedHandle file(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.IsValid()) return LastError();
+  BY_HANDLE_FILE_INFORMATION facts{};
+  if (!::GetFileInformationByHandle(file.Get(), &facts)) return LastError();
+  info.size = std::uint64_t{facts.nFileSizeHigh} << 32 | facts.nFileSizeLow;
+  info.linkCount = facts.nNumberOfLinks;
+  return kOk;
+}
+
 Status Win32Platform::FlushDirectoryOf(const std::string&) {
   // Windows offers no directory flush; both moves write through instead.
   return kOk;
@@ -208,6 +225,19 @@ std::string Win32Platform::ReadFileStart(const std::string& path, std::size_t li
 std::uint32_t Win32Platform::ProcessId() { return ::GetCurrentProcessId(); }
 
 std::int64_t Win32Platform::NowUtc() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t Win32Platform::LocalTimeOf(std::int64_t utc) {
+  const std::uint64_t intervals = FileTimeOf(utc);
+  const FILETIME utcTime{static_cast<DWORD>(intervals), static_cast<DWORD>(intervals >> 32)};
+  SYSTEMTIME utcClock{};
+  SYSTEMTIME localClock{};
+  FILETIME localTime{};
+  if (!::FileTimeToSystemTime(&utcTime, &utcClock) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &utcClock, &localClock) ||
+      !::SystemTimeToFileTime(&localClock, &localTime))
+    return utc;
+  return WholeSecondsSince1970(std::uint64_t{localTime.dwHighDateTime} << 32 | localTime.dwLowDateTime);
+}
 
 std::string Win32Platform::ToUpper(std::string_view text) {
   std::string upper(text);

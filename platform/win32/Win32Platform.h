@@ -37,6 +37,8 @@ class Win32Platform final : public Platform {
   // ERROR_NOT_SUPPORTED and ERROR_INVALID_FUNCTION give kErrorNotSupported.
   [[nodiscard]] Status MakeHardLink(const std::string& existing, const std::string& link) override;
   [[nodiscard]] Status RemoveFile(const std::string& path) override;
+  [[nodiscard]] Status RemoveEmptyDirectory(const std::string& path) override;
+  [[nodiscard]] Status QueryFile(const std::string& path, FileInfo& info) override;
   // Does nothing: the moves have written through already.
   [[nodiscard]] Status FlushDirectoryOf(const std::string& path) override;
 
@@ -49,6 +51,8 @@ class Win32Platform final : public Platform {
   std::uint32_t ProcessId() override;
 
   std::int64_t NowUtc() override;
+  // Applies the time zone's rules for the date of `utc`, summer time included.
+  std::int64_t LocalTimeOf(std::int64_t utc) override;
   // Upper-cases by the rules of the ANSI code page (accented letters included).
   std::string ToUpper(std::string_view text) override;
 

@@ -55,6 +55,20 @@ TEST(ArchiveSwapTest, TheBackupKeepsTheOldArchiveAfterTheSwap) {
   });
 }
 
+// An undo that stopped after putting back an archive puts it back again: the name it moves is
+// then a second name of the archive in place, which a POSIX rename would leave standing.
+TEST(ArchiveSwapTest, SwappingInTheArchiveInPlaceLeavesNoSecondName) {
+  FaultyPlatform os;
+  const TempDir dir;
+  const std::string archive = dir.Write("AIRPORT.POD", "the archive");
+  const std::string scratch = dir / "AIRPORT.TMP";
+  BackUpArchive(archive, scratch, os);
+  SwapIntoPlace(scratch, archive, os);
+  EXPECT_EQ(EntriesOf(dir.Path()), std::vector<std::string>{"AIRPORT.POD"});
+  EXPECT_EQ(ReadFileText(archive), "the archive");
+  EXPECT_EQ(os.Log().back(), FaultyPlatform::kFlushDirectory);
+}
+
 // Fails each call of the backup step in turn, once and from then on: the archive stays as it
 // was, and a backup is left only whole.
 TEST(ArchiveSwapTest, AFailedBackupLeavesTheArchiveAndNoPartialBackup) {

@@ -34,6 +34,28 @@ TEST(CommandLineTest, SwitchesOnlyEverTurnFlagsOn) {
   }
 }
 
+// As the history of runs records them: one spelling for each switch that is on.
+TEST(CommandLineTest, SwitchNamesSayWhichSwitchesAreOn) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{}, {}},
+      {{"-k", "-s"}, {"-S", "-K"}},
+      {{"-1"}, {"-S", "-R"}},
+      {{"-Pfoo"}, {"-P"}},
+      {{"-P", "-px", "-R"}, {"-R", "-PX"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(test.arguments));
+    CommandLine commandLine;
+    std::vector<std::string> arguments = test.arguments;
+    arguments.push_back("a.dex");
+    ASSERT_TRUE(ParseArguments(arguments, commandLine));
+    EXPECT_EQ(SwitchNames(commandLine.switches), test.names);
+  }
+}
+
 TEST(CommandLineTest, UnknownSwitchOrNoNameAsksForUsage) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-"}, {"a.dex", "-Q"}, {"-Q", "a.dex"}, {"-K"}}) {

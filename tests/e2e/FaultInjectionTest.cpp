@@ -26,6 +26,7 @@
 #include "tests/support/CapturedMessages.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/Raised.h"
+#include "tests/support/StillPlatform.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleInstallation.h"
 
@@ -35,37 +36,6 @@ namespace fs = std::filesystem;
 
 // Files under the simulator directory by relative path ("SYSTEM/AIRPORT.POD").
 using Snapshot = std::map<std::string, Bytes>;
-
-constexpr std::int32_t kFixedTime = 1'700'000'000;
-
-// A FaultyPlatform whose clock stands still and whose files all carry the same time stamp,
-// so that two runs over the same files write the same bytes. It names the simulator directory
-// itself, on every platform, so no run reads or stores the user's setting.
-// Whether the file system keeps second names of a file.
-enum class HardLinks { kKept, kNone };
-
-class StillPlatform final : public FaultyPlatform {
- public:
-  explicit StillPlatform(std::string simulatorDirectory, HardLinks hardLinks = HardLinks::kKept)
-      : simulatorDirectory_(std::move(simulatorDirectory)), hardLinks_(hardLinks) {}
-  std::string ExplicitSimulatorDirectory() override { return simulatorDirectory_; }
-  std::string StoredSimulatorDirectory() override { return {}; }
-  std::string AskForSimulatorDirectory() override { return {}; }
-  std::int64_t NowUtc() override { return kFixedTime; }
-  platform::Status MapReadOnly(const std::string& path, platform::FileView& view) override {
-    const platform::Status status = FaultyPlatform::MapReadOnly(path, view);
-    if (status == platform::kOk) view.lastWriteTime = kFixedTime;
-    return status;
-  }
-  platform::Status MakeHardLink(const std::string& existing, const std::string& link) override {
-    if (hardLinks_ == HardLinks::kNone) return platform::kErrorNotSupported;
-    return FaultyPlatform::MakeHardLink(existing, link);
-  }
-
- private:
-  std::string simulatorDirectory_;
-  HardLinks hardLinks_;
-};
 
 Snapshot Take(const fs::path& simulator) {
   Snapshot files;
@@ -152,13 +122,6 @@ constexpr Scenario kScenarios[] = {
 void PrintTo(const Scenario& scenario, std::ostream* stream) { *stream << scenario.what; }
 
 constexpr const char* kStem = "AIRPORT";
-
-// The merge flushes every file it writes to stable storage, some twenty per run; on a memory
-// file system that costs nothing, which keeps the several hundred runs below to seconds.
-fs::path FastScratchDirectory() {
-  if (fs::is_directory("/dev/shm")) return "/dev/shm";
-  return fs::temp_directory_path();
-}
 
 class FaultInjectionTest : public testing::TestWithParam<Scenario> {
  protected:
@@ -281,6 +244,7 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
     EXPECT_TRUE(after == reference_) << "after the rerun:" << Differences(after, reference_);
   }
 
+  // The several hundred runs below, each flushing some forty files, take seconds there.
   TempDir box_{FastScratchDirectory()};
   Snapshot before_;     // the installation before the disturbed merge
   Snapshot reference_;  // the installation after an undisturbed merge

@@ -70,6 +70,10 @@ class MemoryPlatform final : public platform::Platform {
     return real_.MakeHardLink(existing, link);
   }
   platform::Status RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
+  platform::Status RemoveEmptyDirectory(const std::string& path) override { return real_.RemoveEmptyDirectory(path); }
+  platform::Status QueryFile(const std::string& path, platform::FileInfo& info) override {
+    return real_.QueryFile(path, info);
+  }
   platform::Status FlushDirectoryOf(const std::string& path) override { return real_.FlushDirectoryOf(path); }
   platform::Status LockFile(const std::string&, platform::LockKind, bool, std::string_view,
                             platform::LockHandle&) override {
@@ -79,6 +83,7 @@ class MemoryPlatform final : public platform::Platform {
   std::string ReadFileStart(const std::string&, std::size_t) override { return {}; }
   std::uint32_t ProcessId() override { return 1; }
   std::int64_t NowUtc() override { return 0; }
+  std::int64_t LocalTimeOf(std::int64_t utc) override { return utc; }
   std::string ToUpper(std::string_view text) override { return real_.ToUpper(text); }
   std::string ExplicitSimulatorDirectory() override { return kFuzzSimulatorDirectory; }
   std::string StoredSimulatorDirectory() override { return {}; }

@@ -176,6 +176,27 @@ constexpr Condition kConditions[] = {
      platform::kErrorPathNotFound},
     {"remove a directory", [](auto& os, const auto& dir) { return os.RemoveFile(At(dir, "Folder")); },
      platform::kErrorAccessDenied},
+    {"list a missing directory",
+     [](auto& os, const auto& dir) {
+       std::vector<std::string> names;
+       return os.ListDirectory(At(dir, "NoFolder"), names);
+     },
+     platform::kErrorPathNotFound},
+    {"remove a missing directory",
+     [](auto& os, const auto& dir) { return os.RemoveEmptyDirectory(At(dir, "NoFolder")); },
+     platform::kErrorFileNotFound},
+    {"query a missing file",
+     [](auto& os, const auto& dir) {
+       platform::FileInfo info;
+       return os.QueryFile(At(dir, "Missing.bin"), info);
+     },
+     platform::kErrorFileNotFound},
+    {"query a directory",
+     [](auto& os, const auto& dir) {
+       platform::FileInfo info;
+       return os.QueryFile(At(dir, "Folder"), info);
+     },
+     platform::kErrorAccessDenied},
 };
 
 TEST(PlatformTest, EachFailingConditionReturnsItsCode) {
@@ -274,6 +295,40 @@ TEST(PlatformTest, ASecondNameKeepsTheOldDataWhenTheFirstIsReplaced) {
   EXPECT_EQ(os.FlushDirectoryOf(At(dir, "Missing.bin")), platform::kOk);
 }
 
+TEST(PlatformTest, ListsRemovesAndCountsNames) {
+  platform::Platform& os = platform::Default();
+  const TempDir dir;
+  MakeStandardTree(dir);
+  std::vector<std::string> names = {"left over"};
+  ASSERT_EQ(os.ListDirectory(At(dir, "FOLDER"), names), platform::kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"Inside.txt"});
+  ASSERT_EQ(os.ListDirectory(dir.Path().string(), names), platform::kOk);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Data.bin", "Empty.bin", "Folder"}));
+
+  platform::FileInfo info;
+  ASSERT_EQ(os.QueryFile(At(dir, "DATA.BIN"), info), platform::kOk);
+  EXPECT_EQ(info.size, 4u);
+  EXPECT_EQ(info.linkCount, 1u);
+  ASSERT_EQ(os.MakeHardLink(At(dir, "Data.bin"), At(dir, "Folder\\Second.bin")), platform::kOk);
+  ASSERT_EQ(os.QueryFile(At(dir, "Data.bin"), info), platform::kOk);
+  EXPECT_EQ(info.linkCount, 2u);
+  ASSERT_EQ(os.QueryFile(At(dir, "Empty.bin"), info), platform::kOk);
+  EXPECT_EQ(info.size, 0u);
+
+  // A directory that still holds a file stays.
+  EXPECT_NE(os.RemoveEmptyDirectory(At(dir, "Folder")), platform::kOk);
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "Folder"));
+  ASSERT_EQ(os.RemoveFile(At(dir, "Folder\\Inside.txt")), platform::kOk);
+  ASSERT_EQ(os.RemoveFile(At(dir, "Folder\\Second.bin")), platform::kOk);
+  ASSERT_EQ(os.ListDirectory(At(dir, "Folder"), names), platform::kOk);
+  EXPECT_EQ(names, std::vector<std::string>{});
+  ASSERT_EQ(os.RemoveEmptyDirectory(At(dir, "folder")), platform::kOk);
+  EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"Data.bin", "Empty.bin"}));
+  ASSERT_EQ(os.QueryFile(At(dir, "Data.bin"), info), platform::kOk);
+  EXPECT_EQ(info.linkCount, 1u);
+}
+
 TEST(PlatformTest, ExistsAndIsDirectory) {
   platform::Platform& os = platform::Default();
   const TempDir dir;
@@ -349,6 +404,24 @@ TEST(PlatformTest, NowIsTheCurrentUtcTime) {
   // The C library's time() may read a coarse clock that trails the precise one by a tick.
   EXPECT_LE(before - 1, now);
   EXPECT_LE(now, after);
+}
+
+// Worked out from the C library's calendar fields, as LocalLastWriteSeconds does above.
+TEST(PlatformTest, LocalTimeFollowsTheZoneOfEachDate) {
+  using std::chrono::sys_days;
+  const sys_days dates[] = {sys_days{std::chrono::year{2024} / 1 / 15}, sys_days{std::chrono::year{2024} / 7 / 15},
+                            sys_days{std::chrono::year{2026} / 12 / 14}};
+  for (const sys_days date : dates) {
+    const std::int64_t utc = std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count() + 45'296;
+    SCOPED_TRACE(utc);
+    const std::time_t instant = static_cast<std::time_t>(utc);
+    const std::tm local = *std::localtime(&instant);
+    const sys_days day{std::chrono::year{local.tm_year + 1900} / std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
+                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+    const std::int64_t expected = std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count() +
+                                  local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    EXPECT_EQ(platform::Default().LocalTimeOf(utc), expected);
+  }
 }
 
 TEST(PlatformTest, UpperCasesAsciiLetters) {

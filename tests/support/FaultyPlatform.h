@@ -45,8 +45,9 @@ class FaultyPlatform : public platform::Platform {
     kFlushDirectory = 1u << 11,
     kLock = 1u << 12,
     kList = 1u << 13,
+    kQuery = 1u << 14,
     kEveryOperation = ~0u,
-    kEveryChange = kEveryOperation & ~(kMap | kList),  // the calls a crash can interrupt
+    kEveryChange = kEveryOperation & ~(kMap | kList | kQuery),  // the calls a crash can interrupt
   };
 
   explicit FaultyPlatform(platform::Platform& real = platform::Default()) : real_(real) {}
@@ -179,6 +180,15 @@ class FaultyPlatform : public platform::Platform {
     if (status == platform::kOk) Forget(path);
     return status;
   }
+  // Counted as a removal, as RemoveFile is.
+  platform::Status RemoveEmptyDirectory(const std::string& path) override {
+    if (const platform::Status injected = Tick(kRemove); injected != platform::kOk) return injected;
+    return real_.RemoveEmptyDirectory(path);
+  }
+  platform::Status QueryFile(const std::string& path, platform::FileInfo& info) override {
+    if (const platform::Status injected = Tick(kQuery); injected != platform::kOk) return injected;
+    return real_.QueryFile(path, info);
+  }
   platform::Status FlushDirectoryOf(const std::string& path) override {
     if (const platform::Status injected = Tick(kFlushDirectory); injected != platform::kOk) return injected;
     return real_.FlushDirectoryOf(path);
@@ -195,6 +205,7 @@ class FaultyPlatform : public platform::Platform {
   }
   std::uint32_t ProcessId() override { return real_.ProcessId(); }
   std::int64_t NowUtc() override { return real_.NowUtc(); }
+  std::int64_t LocalTimeOf(std::int64_t utc) override { return real_.LocalTimeOf(utc); }
   std::string ToUpper(std::string_view text) override { return real_.ToUpper(text); }
   std::string ExplicitSimulatorDirectory() override { return real_.ExplicitSimulatorDirectory(); }
   std::string StoredSimulatorDirectory() override { return real_.StoredSimulatorDirectory(); }

@@ -20,6 +20,11 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path FastScratchDirectory() {
+  if (std::filesystem::is_directory("/dev/shm")) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 // In the system's own form ('\' between parts on Windows), as a user would name the file.
 std::string TempDir::operator/(std::string_view relative) const {
   return (path_ / relative).make_preferred().string();

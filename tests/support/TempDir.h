@@ -33,6 +33,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Returns where a test that flushes many files to stable storage makes its directories: a
+// memory file system where there is one (/dev/shm), on which flushing costs nothing, else the
+// system's temporary directory.
+std::filesystem::path FastScratchDirectory();
+
 // Returns the whole content of `path`; fails the current test when it cannot be read.
 Bytes ReadFileBytes(const std::filesystem::path& path);
 // Returns the whole content of `path` as text.

@@ -1,0 +1,59 @@
+// kalvoreth-db undo: puts back the archives as they were before the last run of kalvoreth, or
+// before every run from a given one on.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MergeLib/HistoryOfRuns.h"
+#include "common/MessageSink.h"
+#include "common/Raise.h"
+#include "dbtool/CommandArguments.h"
+#include "dbtool/Commands.h"
+#include "dbtool/DatabaseState.h"
+#include "dbtool/Installation.h"
+#include "dbtool/NumberText.h"
+#include "dbtool/ShadowingFiles.h"
+
+namespace {
+
+// Puts back every archive that run `number` replaced, each after what would shadow it, then
+// removes the run. Each step leaves a whole archive in place, and the run stays in the history
+// until its last archive is back, so an interrupted undo is finished by running it again.
+void Undo(HistoryOfRuns& history, std::uint32_t number, platform::Platform& os) {
+  MessageSink& messages = MessageSink::Instance();
+  messages.Print("Undoing run %u\n", number);
+  for (const KnownDatabase* database : history.KeptArchives(number)) {
+    const DatabaseState state = DatabaseState::Inspect(*database, os);
+    RemoveShadowingFiles(state, os);
+    messages.Print("Restoring %s as it was before run %u\n", state.ArchivePath().c_str(), number);
+    history.PutBackArchive(number, *database);
+  }
+  history.RemoveRun(number);
+}
+
+}  // namespace
+
+int RunUndo(const CommandContext& context) {
+  const std::optional<CommandArguments> arguments =
+      CommandArguments::Parse(context, {.options = {"--to"}, .maxOperands = 0});
+  if (!arguments) return kUsageStatus;
+  std::optional<std::uint32_t> oldest;
+  if (const std::optional<std::string> value = arguments->Value("--to")) {
+    oldest = ReadWholeNumber(*value);
+    if (!oldest) {
+      std::fprintf(stderr, "kalvoreth-db undo: --to needs a run's number, not %s\n", value->c_str());
+      return kUsageStatus;
+    }
+  }
+
+  const InstallationLock lock = FindInstallation(context, platform::LockKind::kExclusive);
+  HistoryOfRuns history(context.os);
+  const std::vector<std::uint32_t> runs = history.Runs();
+  if (runs.empty() || (oldest && std::find(runs.begin(), runs.end(), *oldest) == runs.end()))
+    RAISE(errors::kNoRunToUndo, "No run to undo");
+  const std::uint32_t last = oldest.value_or(runs.back());
+  for (auto run = runs.rbegin(); run != runs.rend() && *run >= last; ++run) Undo(history, *run, context.os);
+  return kSuccessStatus;
+}
