@@ -115,8 +115,11 @@ Status Win32Platform::ListDirectory(const std::string& path, std::vector<std::st
   names.clear();
   if (first == INVALID_HANDLE_VALUE) {
     const Status status = LastError();
+    // Windows names the pattern's fault (ERROR_INVALID_NAME, ERROR_DIRECTORY, ...) where the
+    // directory itself is missing or a file; every platform says the path is not found.
+    if (!IsDirectory(path)) return kErrorPathNotFound;
     // Only the root of an empty drive has no "." entry to find.
-    return status == ERROR_FILE_NOT_FOUND && IsDirectory(path) ? kOk : status;
+    return status == ERROR_FILE_NOT_FOUND ? kOk : status;
   }
   const std::unique_ptr<void, SearchCloser> search(first);
   do {
