@@ -1,6 +1,7 @@
 // kalvoreth-db history and undo through the binaries, on the sample installation.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "common/FormatText.h"
+#include "platform/Platform.h"
 #include "tests/dbtool/SampleSimulator.h"
 
 namespace {
@@ -36,6 +38,14 @@ std::string Quoted(std::string_view text) {
     quoted += c;
   }
   return quoted + "\"";
+}
+
+// Returns the names the file at `path` has. std::filesystem cannot tell on Windows (MinGW's
+// runtime says 1 for every file), so the platform layer, whose own test checks it, answers.
+std::uint32_t LinkCount(const fs::path& path) {
+  platform::FileInfo info;
+  EXPECT_EQ(platform::Default().QueryFile(path.string(), info), platform::kOk) << path;
+  return info.linkCount;
 }
 
 class HistoryUndoTest : public testing::Test {
@@ -116,7 +126,7 @@ class HistoryUndoTest : public testing::Test {
     std::uintmax_t held = 0;
     if (fs::exists(History())) {
       for (const fs::directory_entry& file : fs::recursive_directory_iterator(History()))
-        if (file.is_regular_file() && fs::hard_link_count(file.path()) == 1) held += fs::file_size(file.path());
+        if (file.is_regular_file() && LinkCount(file.path()) == 1) held += fs::file_size(file.path());
     }
     const std::string bytesHeld = FormatText("\n  \"bytesHeld\": %llu\n}\n", static_cast<unsigned long long>(held));
     EXPECT_TRUE(masked.ends_with(bytesHeld)) << masked << "\nexpected to end with" << bytesHeld;
