@@ -65,6 +65,7 @@ TEST(FrontEndTest, UsageTextWhenThereIsNothingToDo) {
   box.Write("empty-lines.txt", "\r\n\n  \t\n\f\n");
   const std::vector<std::vector<std::string>> cases = {
       {},                    // no arguments
+      {"/?"},                // how Windows programs are asked for their usage
       {"-px"},               // a valid switch, but no name
       {"-"},                 // a lone dash
       {"a.dex", "-Q"},       // an unknown switch after a name: nothing is merged
