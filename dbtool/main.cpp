@@ -310,5 +310,7 @@ int RunDbTool(std::span<const std::string> words, platform::Platform& os) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return RunDbTool(words, platform::Default());
+  const int status = RunDbTool(words, platform::Default());
+  MessageSink::Flush();  // the lines and the report that the libraries printed
+  return status;
 }
