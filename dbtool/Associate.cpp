@@ -32,7 +32,7 @@ int RunAssociate(const CommandContext& context) {
   const bool remove = arguments->Has("--remove");
   const platform::Status status = remove ? platform::UnregisterFileType(type) : platform::RegisterFileType(type);
   if (status == platform::kErrorNotSupported) {
-    std::fprintf(stderr, "kalvoreth-db associate: this system keeps no file types for it; it is for Windows\n");
+    std::fprintf(stderr, "kalvoreth-db associate: this command is for Windows only\n");
     return kUsageStatus;
   }
   const std::string& program = type.commands.front().program;

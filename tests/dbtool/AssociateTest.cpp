@@ -103,7 +103,7 @@ TEST(AssociateTest, IsForWindowsOnly) {
     EXPECT_EQ(result.exitStatus, 64);
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_TRUE(result.standardError.starts_with(
-        "kalvoreth-db associate: this system keeps no file types for it; it is for Windows\n"
+        "kalvoreth-db associate: this command is for Windows only\n"
         "usage: kalvoreth-db [--dir SIMDIR] associate [--remove]\n"))
         << result.standardError;
   }
