@@ -51,6 +51,8 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
   removeAfterPacking = !keepFiles;
   if (updateSizes) UpdateRecordSize(name, os_);
   if (matchRunways) MatchRunwayKeys(name, os_);
+  // Each step's progress lines show when it ends; they are held back only within a step.
+  MessageSink::Flush();
 
   MessageSink& messages = MessageSink::Instance();
   // Declared before the target: records appended to the target keep using the DEX's template,
@@ -88,17 +90,21 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
     changes.recordsAfter = target.GetRecordCount();
     target.Sort();
     target.Write(GetSimulatorDirectory() + relativePath, Leftovers::kRemove);
+    MessageSink::Flush();
     if (known != nullptr) {
       if (void (DexMerger::*rebuildIndex)(ZelDb&) = FindIndexRebuilder(known->stem); rebuildIndex != nullptr) {
         // The index step works from the merged records: at the positions just written, they
         // are what reading the file back would give.
         target.KeepWrittenPositions();
         (this->*rebuildIndex)(target);
+        MessageSink::Flush();
       }
     }
   }  // the merged records go before the archive is packed
-  if (known != nullptr)
+  if (known != nullptr) {
     RunPodStep(known->pod, removeAfterPacking ? AfterPacking::kRemoveFiles : AfterPacking::kKeepFiles, os_);
+    MessageSink::Flush();
+  }
   CloseAllPods();
   if (known != nullptr) {
     recorder_.BeforeSwap(*known);
@@ -110,6 +116,7 @@ void DexMerger::MergeDex(const std::string& name, bool updateSizes, bool matchRu
                    storedName.c_str());
   }
   messages.Print("Database merge successful!\n");
+  MessageSink::Flush();
 }
 
 void DexMerger::EndRun(const RunEnding& ending) { recorder_.End(ending); }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "MergeLib/ToolState.h"
+#include "common/MessageSink.h"
 #include "common/Raise.h"
 
 namespace {
@@ -32,7 +33,7 @@ LockHolder ReadHolder(const std::string& path, platform::Platform& os) {
 // Standard error, so that standard output stays what a run alone prints; what that has
 // buffered goes first, so the lines stand in the order they were made.
 void Notice(const std::string& line) {
-  std::fflush(stdout);
+  MessageSink::Flush();
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

@@ -7,6 +7,7 @@
 #include "PodLib/OutputFile.h"
 #include "PodLib/PodFile.h"
 #include "common/Raise.h"
+#include "platform/AbsolutePath.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ std::string& SimulatorDirectory() {
   return directory;
 }
 
+// Returns `text` without the quotes around it, as a path copied from Explorer has them.
+std::string WithoutQuotes(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  return text;
+}
+
 // The open archives in the order they were opened; lookups walk from the front.
 std::vector<PodFile>& SearchList() {
   static std::vector<PodFile> archives;
@@ -25,18 +32,31 @@ std::vector<PodFile>& SearchList() {
 
 }  // namespace
 
-void FindSimulatorDirectory(const char* directory, platform::Platform& os) {
+FoundDirectory FindSimulatorDirectory(const char* directory, platform::Platform& os) {
   SimulatorDirectory().clear();
-  std::string found = directory != nullptr ? directory : "";
-  if (found.empty()) found = os.ExplicitSimulatorDirectory();
-  if (found.empty()) found = os.StoredSimulatorDirectory();
-  if (found.empty()) {
-    // The user's choice counts only once it is stored, so the next run finds it without asking.
-    std::string chosen = os.AskForSimulatorDirectory();
-    if (!chosen.empty() && os.StoreSimulatorDirectory(chosen) == platform::kOk) found = std::move(chosen);
+  const auto take = [&](const std::string& found, DirectoryOrigin origin, std::string source) {
+    SimulatorDirectory() = os.CanonicalSimulatorDirectory(found);
+    return FoundDirectory{origin, std::move(source)};
+  };
+  if (directory != nullptr && *directory != '\0') return take(directory, DirectoryOrigin::kGiven, {});
+  if (const platform::SimulatorDirectorySetting named = os.ExplicitSimulatorDirectory(); !named.directory.empty())
+    return take(named.directory, DirectoryOrigin::kExplicit, named.source);
+  for (const platform::SimulatorDirectorySetting& stored : os.StoredSimulatorDirectories()) {
+    // A relative value would depend on wherever the run starts.
+    const std::string found = WithoutQuotes(stored.directory);
+    if (platform::IsAbsolutePath(found) && HoldsSimulatorProgram(found, os))
+      return take(found, DirectoryOrigin::kStored, stored.source);
   }
-  if (found.empty()) RAISE(platform::kErrorPathNotFound, "Cannot find Vantra2 directory");
-  SimulatorDirectory() = os.CanonicalSimulatorDirectory(found);
+  // The user's choice counts only once it is stored, so the next run finds it without asking.
+  if (const std::string chosen = platform::AbsolutePath(os.AskForSimulatorDirectory());
+      !chosen.empty() && os.StoreSimulatorDirectory(chosen) == platform::kOk)
+    return take(chosen, DirectoryOrigin::kChosen, os.SimulatorDirectoryStore());
+  RAISE(platform::kErrorPathNotFound, "Cannot find Vantra2 directory");
+}
+
+bool HoldsSimulatorProgram(const std::string& directory, platform::Platform& os) {
+  const std::string program = os.CanonicalSimulatorDirectory(directory) + "VANTRA2.EXE";
+  return os.Exists(program) && !os.IsDirectory(program);
 }
 
 std::string GetSimulatorDirectory() { return SimulatorDirectory(); }

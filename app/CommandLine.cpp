@@ -42,6 +42,8 @@ bool ApplySwitch(const std::string& argument, RunSwitches& switches) {
 bool ParseArguments(std::span<const std::string> arguments, CommandLine& commandLine,
                     platform::Platform& os) {
   for (const std::string& argument : arguments) {
+    // How Windows programs are asked for their usage; not a DEX file's name.
+    if (argument == "/?") return false;
     if (argument.starts_with('-')) {
       if (!ApplySwitch(argument, commandLine.switches)) return false;
     } else if (argument.starts_with('@')) {

@@ -15,7 +15,7 @@ struct CommandLine {
 
 // Parses `arguments` (without the program's name) from left to right into `commandLine`,
 // reading each list file ("@name") where it stands. Returns false when the usage text is due:
-// an unrecognised switch, or no DEX name at all. Raises what reading a list file raises;
+// an unrecognised switch, "/?", or no DEX name at all. Raises what reading a list file raises;
 // `commandLine` then holds what was parsed before it.
 bool ParseArguments(std::span<const std::string> arguments, CommandLine& commandLine,
                     platform::Platform& os = platform::Default());

@@ -49,14 +49,18 @@ int RunProgram(std::span<const std::string> arguments, platform::Platform& os) {
   try {
     if (arguments.empty() || !ParseArguments(arguments, commandLine, os)) {
       PrintUsage();
+      // A shortcut that runs "kalvoreth -PX" alone would otherwise close before it can be read.
+      Pause(commandLine.switches.pauseOnError, os);
       return kUsageStatus;
     }
     RaisingFailedAllocations([&] { MergeAll(commandLine, os); });
   } catch (const LocatedException& error) {
     MessageSink::Instance().Print("%s\n", error.Describe().c_str());
+    MessageSink::Flush();  // the report shows at once, paused or not
     Pause(commandLine.switches.pauseOnError, os);
     return platform::ExitStatusForError(error.Code());
   }
+  MessageSink::Flush();
   Pause(commandLine.switches.pauseOnExit, os);
   return 0;
 }

@@ -1,7 +1,18 @@
 #include "common/MessageSink.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
+
+#include "platform/StandardOutput.h"
+
+namespace {
+
+// Large enough that a world-sized merge makes a few hundred writes, small enough that the
+// lines of one step never wait long.
+constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+
+}  // namespace
 
 MessageSink& MessageSink::Instance() {
   static MessageSink sink;
@@ -9,6 +20,7 @@ MessageSink& MessageSink::Instance() {
 }
 
 MessageSink::~MessageSink() {
+  WritePending();
   if (stream != nullptr && stream != stdout) std::fclose(stream);
 }
 
@@ -35,10 +47,22 @@ void MessageSink::Print(const char* format, ...) {
   callback(userData, text.c_str());
 }
 
+void MessageSink::Flush() { Instance().WritePending(); }
+
 void MessageSink::WriteToStream(void* userData, const char* text) {
   auto* sink = static_cast<MessageSink*>(userData);
   if (text == nullptr || sink->stream == nullptr) return;
-  // No flush per line: a terminal is line-buffered anyway, and a merge into a world-sized
-  // database prints tens of thousands of lines that a file or pipe takes in large writes.
-  std::fputs(text, sink->stream);
+  sink->pending_ += text;
+  if (sink->pending_.size() >= kBlockSize) sink->WritePending();
+}
+
+void MessageSink::WritePending() {
+  if (stream == stdout) {
+    // Past the C library, which sends each line to a console on its own.
+    (void)platform::WriteStandardOutputText(pending_);
+  } else if (stream != nullptr) {
+    std::fwrite(pending_.data(), 1, pending_.size(), stream);
+    std::fflush(stream);
+  }
+  pending_.clear();
 }

@@ -1,9 +1,16 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // The one channel for progress lines and the error report. Tests replace the callback to
 // capture what the program prints.
+//
+// The default callback gathers the text and hands it on in large blocks: a console, a real
+// one and even more Wine's, takes about as long for one write as for many lines, and a merge
+// into a world-sized database prints tens of thousands of lines. So what is printed reaches
+// the stream only when a block is full or at Flush(), which must come before anything else
+// shows itself to the user: a pause, a question, a line on another stream, a wait, the end.
 class MessageSink {
  public:
   using Callback = void (*)(void* userData, const char* text);
@@ -19,7 +26,12 @@ class MessageSink {
   void
   Print(const char* format, ...);
 
-  // The default callback: writes `text` unchanged to the stream of the sink `userData`.
+  // Writes what the process-wide sink holds back to its stream, and flushes the stream. Never
+  // raises; a failed write is ignored, as console output is.
+  static void Flush();
+
+  // The default callback: adds `text` to what the sink `userData` holds back for its stream,
+  // and writes the whole block once it is large.
   static void WriteToStream(void* userData, const char* text);
 
   Callback callback = &MessageSink::WriteToStream;
@@ -32,4 +44,9 @@ class MessageSink {
  private:
   MessageSink() = default;
   ~MessageSink();
+
+  // Writes `pending_` to the stream and empties it.
+  void WritePending();
+
+  std::string pending_;  // printed, not yet written to the stream
 };

@@ -1,5 +1,9 @@
 #include "common/Pause.h"
 
+#include "common/MessageSink.h"
+
 void Pause(bool flag, platform::Platform& os) {
-  if (flag) os.WaitForKeyPress("\nPress any key to continue...\n");
+  if (!flag) return;
+  MessageSink::Flush();  // the lines the prompt follows
+  os.WaitForKeyPress("\nPress any key to continue...\n");
 }

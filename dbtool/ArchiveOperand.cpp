@@ -2,6 +2,7 @@
 
 #include "PodLib/PodList.h"
 #include "dbtool/Installation.h"
+#include "dbtool/NamingFile.h"
 
 ArchiveOperand OpenArchiveOperand(const std::string& operand, const CommandContext& context) {
   ArchiveOperand opened{InstallationLock(), PodFile(context.os), operand};
@@ -9,6 +10,6 @@ ArchiveOperand OpenArchiveOperand(const std::string& operand, const CommandConte
     opened.lock = FindInstallation(context);
     opened.path = GetSimulatorDirectory() + "SYSTEM\\" + database->stem + ".POD";
   }
-  opened.archive.Open(opened.path);
+  NamingFile(opened.path, [&] { return opened.archive.Open(opened.path); });
   return opened;
 }

@@ -3,10 +3,12 @@
 #include <span>
 
 #include "common/Raise.h"
+#include "dbtool/Directories.h"
 #include "platform/StandardOutput.h"
 
 CommandOutput::CommandOutput(const std::optional<std::string>& path, platform::Platform& os) : os_(os) {
   if (!path) return;
+  MakeParentDirectories(*path, os_);
   file_.emplace(os_);
   if (const platform::Status status = file_->Create(*path); status != platform::kOk)
     RAISE(status, "Unable to open file %s", path->c_str());

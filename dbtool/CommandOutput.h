@@ -11,8 +11,9 @@
 // --out, written through an OutputFile so that the file appears only when whole.
 class CommandOutput {
  public:
-  // Creates the output file when `path` is given. Raises "Unable to open file %s" with the
-  // system's code when it cannot be created.
+  // Creates the output file when `path` is given, and the folders on its way that are
+  // missing. Raises "Unable to create %s" or "Unable to open file %s" with the system's code
+  // when they cannot be created.
   CommandOutput(const std::optional<std::string>& path, platform::Platform& os);
 
   // Appends `text`. Raises "Unable to write to %s" (the file, or standard output) with the

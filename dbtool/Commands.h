@@ -15,3 +15,5 @@ int RunPreview(const CommandContext& context);
 int RunDump(const CommandContext& context);
 int RunMakeDex(const CommandContext& context);
 int RunDiff(const CommandContext& context);
+int RunSetDir(const CommandContext& context);
+int RunAssociate(const CommandContext& context);

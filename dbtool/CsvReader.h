@@ -8,8 +8,9 @@
 
 // Reads CSV as RFC 4180 describes it, from bytes that the caller holds for the reader's
 // lifetime. Rows end with CR LF or LF; a leading UTF-8 byte-order mark and empty lines are
-// skipped; cells are 8-bit text taken unchanged, quoted cells may hold commas, quotes
-// (doubled) and line ends. Lines count from 1, columns (cells of a row) from 1.
+// skipped; cells are taken unchanged (UTF-8, converted by whoever stores them), quoted cells
+// may hold commas, quotes (doubled) and line ends. Lines count from 1, columns (cells of a
+// row) from 1.
 class CsvReader {
  public:
   // `fileName` names the file in messages.

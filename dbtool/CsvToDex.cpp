@@ -10,6 +10,7 @@
 #include "common/Raise.h"
 #include "dbtool/CsvReader.h"
 #include "dbtool/FieldValues.h"
+#include "dbtool/Windows1252.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ std::vector<std::int32_t> ReadColumns(CsvReader& csv, const ZelDbTemplate& dbTem
           csv.RowLine());
   std::vector<std::int32_t> columns;
   std::map<std::string, int> timesNamed;
+  std::string utf8;  // a field's name as the CSV file names it
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     const int line = csv.CellLine(i);
@@ -36,7 +38,7 @@ std::vector<std::int32_t> ReadColumns(CsvReader& csv, const ZelDbTemplate& dbTem
     if (name == "*") target = kDeletionColumn;
     int matches = 0;
     for (std::int32_t field = 0; !target && field < dbTemplate.GetFieldCount(); ++field) {
-      if (dbTemplate.GetFieldAt(field).name != name) continue;
+      if (Utf8View(dbTemplate.GetFieldAt(field).name, utf8) != name) continue;
       if (matches == seen) target = field;
       ++matches;
     }
@@ -80,21 +82,20 @@ DexFileBuilder DexFromCsv(std::span<const std::byte> csvText, const std::string&
     }
     std::copy(blank.begin(), blank.end(), record.begin());
     bool deletion = false;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (columns[i] != kDeletionColumn) continue;
+      if (cells[i] != "" && cells[i] != "*")
+        RAISE(errors::kCsvBadValue, "%s, line %i, column %i (*): \"%s\" where * or nothing marks a deletion",
+              csvPath.c_str(), csv.CellLine(i), static_cast<int>(i) + 1, cells[i].c_str());
+      deletion = cells[i] == "*";
+    }
     std::size_t firstByteColumn = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      // Both sides views: a std::string from the condition would be a temporary the view outlives.
+      if (columns[i] == kDeletionColumn) continue;
+      // The merge reads only a deletion's key, so the other cells of its row may stay empty.
+      if (deletion && i != keyColumn && cells[i].empty()) continue;
       const CellPlace place{csvPath, csv.CellLine(i), static_cast<int>(i) + 1,
-                            columns[i] == kDeletionColumn
-                                ? std::string_view("*")
-                                : std::string_view(dbTemplate.GetFieldAt(columns[i]).name)};
-      if (columns[i] == kDeletionColumn) {
-        if (cells[i] != "" && cells[i] != "*")
-          RAISE(errors::kCsvBadValue,
-                "%s, line %i, column %i (*): \"%s\" where * or nothing marks a deletion", csvPath.c_str(),
-                place.line, place.column, cells[i].c_str());
-        deletion = cells[i] == "*";
-        continue;
-      }
+                            dbTemplate.GetFieldAt(columns[i]).name};
       if (i == keyColumn && cells[i].empty())
         RAISE(errors::kCsvNoKey, "%s, line %i, column %i (%s): a record without a key", csvPath.c_str(),
               place.line, place.column, key.name.c_str());
@@ -114,7 +115,7 @@ DexFileBuilder DexFromCsv(std::span<const std::byte> csvText, const std::string&
             "%s, line %i, column %i: the record's first byte would be '*', which marks a deletion",
             csvPath.c_str(), csv.CellLine(firstByteColumn), static_cast<int>(firstByteColumn) + 1);
     }
-    dex.Add(record);
+    dex.Add(record, deletion ? DexFileBuilder::Change::kDelete : DexFileBuilder::Change::kPut);
   }
   return dex;
 }

@@ -5,8 +5,8 @@
 
 // Writes CSV as RFC 4180 describes it into a text that the caller takes in pieces (TakeText):
 // cells separated by commas, every row ended by CR LF, a cell put in quotes (its own quotes
-// doubled) when it holds a comma, a quote, a CR or a LF. Bytes pass unchanged, so the
-// simulator's 8-bit text stays as it is.
+// doubled) when it holds a comma, a quote, a CR or a LF. Bytes pass unchanged: cells come as
+// UTF-8 (Windows1252.h converts the simulator's text).
 class CsvWriter {
  public:
   void Cell(std::string_view text);

@@ -4,6 +4,7 @@
 #include "PodLib/PodFile.h"
 #include "PodLib/PodList.h"
 #include "common/Raise.h"
+#include "dbtool/NamingFile.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ std::string OpenFile(const std::string& path, ZelDb& db, platform::Platform& os)
   const std::string fileName = os.ToUpper(path.substr(path.find_last_of("/\\") + 1));
   if (fileName.ends_with(".DBD")) {
     const std::string stem = StemOf(fileName);
-    db.Open(image, TemplateOf(stem));
+    NamingFile(path, [&] { db.Open(image, TemplateOf(stem)); });
     return stem;
   }
-  db.Open(image);  // a DEX names its template; any other extension is refused here
+  NamingFile(path, [&] { db.Open(image); });  // a DEX names its template; any other extension is refused here
   return os.ToUpper(StemOf(db.GetHeader()->GetName()));
 }
 

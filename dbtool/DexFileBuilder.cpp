@@ -8,14 +8,17 @@
 #include "PodLib/ByteOrder.h"
 #include "PodLib/OutputFile.h"
 #include "common/Raise.h"
+#include "dbtool/Directories.h"
+#include "dbtool/NumberText.h"
 
 DexFileBuilder::DexFileBuilder(const std::string& stem, std::int32_t recordSize)
     : databaseName_(stem + ".DBD"), recordSize_(recordSize) {}
 
-void DexFileBuilder::Add(std::span<const std::byte> record) {
+void DexFileBuilder::Add(std::span<const std::byte> record, Change change) {
   assert(record.size() == static_cast<std::size_t>(recordSize_));
   records_.insert(records_.end(), record.begin(), record.end());
   ++count_;
+  if (change == Change::kDelete) ++deletions_;
 }
 
 void DexFileBuilder::Write(const std::string& path, platform::Platform& os) const {
@@ -30,10 +33,16 @@ void DexFileBuilder::Write(const std::string& path, platform::Platform& os) cons
   StoreLeInt32(&header[ZelDexHeader::kRecordSizeOffset], recordSize_);
   StoreLeInt32(&header[ZelDexHeader::kRecordCountOffset], count_);
 
+  MakeParentDirectories(path, os);
   OutputFile output(os);
   if (const platform::Status status = output.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open file %s", path.c_str());
   output.Write(header);
   output.Write(records_);
   output.Commit();
+}
+
+std::string DexFileBuilder::Summary(const std::string& path) const {
+  return "Wrote " + WithThousands(count_) + (count_ == 1 ? " record (" : " records (") + WithThousands(deletions_) +
+         (deletions_ == 1 ? " deletion) to " : " deletions) to ") + path;
 }

@@ -13,6 +13,7 @@
 // Every other case (NEW holding a key more often than OLD, or twice where OLD lacks it) no
 // merge can reach, and is refused.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -132,14 +133,14 @@ class ChangeList {
             oldRecord.GetFieldText(0).c_str(), key_.name.c_str());
     std::vector<std::byte> deletion(oldRecord.Data().begin(), oldRecord.Data().end());
     deletion[0] = std::byte{'*'};
-    dex_.Add(deletion);
+    dex_.Add(deletion, DexFileBuilder::Change::kDelete);
   }
 
   void Put(const ZelDbRecord& newRecord) {
     if (!newRecord.Data().empty() && newRecord.Data()[0] == std::byte{'*'})
       RAISE(errors::kRecordReadAsDeletion, "Record %s of %s begins with '*', which marks a deletion",
             newRecord.GetFieldText(0).c_str(), newName_.c_str());
-    dex_.Add(newRecord.Data());
+    dex_.Add(newRecord.Data(), DexFileBuilder::Change::kPut);
   }
 
   const ZelDbTemplateEntry& key_;
@@ -188,5 +189,6 @@ int RunDiff(const CommandContext& context) {
     }
   }
   dex.Write(out, context.os);
+  std::printf("%s\n", dex.Summary(out).c_str());
   return kSuccessStatus;
 }

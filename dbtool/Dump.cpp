@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "DbLib/ZelDb.h"
 #include "DbLib/ZelDexHeader.h"
@@ -13,6 +14,7 @@
 #include "dbtool/FieldValues.h"
 #include "dbtool/Installation.h"
 #include "dbtool/JsonWriter.h"
+#include "dbtool/Windows1252.h"
 
 namespace {
 
@@ -23,17 +25,29 @@ constexpr std::int32_t kRecordsPerPiece = 512;
 
 bool IsDeletion(std::span<const std::byte> record) { return !record.empty() && record[0] == std::byte{'*'}; }
 
+// Returns the template's field names as UTF-8, for the first row or the members.
+std::vector<std::string> FieldNames(const ZelDbTemplate& dbTemplate) {
+  std::vector<std::string> names;
+  for (const ZelDbTemplateEntry& field : dbTemplate.Entries()) {
+    names.emplace_back();
+    AppendUtf8(names.back(), field.name);
+  }
+  return names;
+}
+
 void DumpCsv(const ZelDb& db, bool isDex, CommandOutput& output) {
   const ZelDbTemplate& dbTemplate = db.GetTemplate();
   CsvWriter csv;
   if (isDex) csv.Cell("*");
-  for (const ZelDbTemplateEntry& field : dbTemplate.Entries()) csv.Cell(field.name);
+  for (const std::string& name : FieldNames(dbTemplate)) csv.Cell(name);
   csv.EndRow();
   NumberDigits digits;
+  std::string converted;
   for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
     const std::span<const std::byte> record = db.GetRecord(i).Data();
     if (isDex) csv.Cell(IsDeletion(record) ? "*" : "");
-    for (const ZelDbTemplateEntry& field : dbTemplate.Entries()) csv.Cell(FormatField(record, field, digits));
+    for (const ZelDbTemplateEntry& field : dbTemplate.Entries())
+      csv.Cell(Utf8View(FormatField(record, field, digits), converted));
     csv.EndRow();
     if (i % kRecordsPerPiece == kRecordsPerPiece - 1) output.Write(csv.TakeText());
   }
@@ -41,6 +55,7 @@ void DumpCsv(const ZelDb& db, bool isDex, CommandOutput& output) {
 }
 
 void DumpJson(const ZelDb& db, bool isDex, CommandOutput& output) {
+  const std::vector<std::string> names = FieldNames(db.GetTemplate());
   JsonWriter json;
   json.BeginArray();
   for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
@@ -50,11 +65,12 @@ void DumpJson(const ZelDb& db, bool isDex, CommandOutput& output) {
       json.Key("*");
       json.Bool(IsDeletion(record));
     }
-    for (const ZelDbTemplateEntry& field : db.GetTemplate().Entries()) {
-      json.Key(field.name);
+    for (std::size_t index = 0; index < names.size(); ++index) {
+      const ZelDbTemplateEntry& field = db.GetTemplate().Entries()[index];
+      json.Key(names[index]);
       switch (KindOf(field)) {
         case FieldKind::kText:
-          json.Latin1String(FieldText(record, field));
+          json.Windows1252String(FieldText(record, field));
           break;
         case FieldKind::kInteger:
           json.Number(std::int64_t{FieldInteger(record, field)});

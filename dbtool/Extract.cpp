@@ -10,6 +10,7 @@
 #include "common/Raise.h"
 #include "dbtool/ArchiveOperand.h"
 #include "dbtool/CommandArguments.h"
+#include "dbtool/Directories.h"
 #include "dbtool/Commands.h"
 #include "dbtool/EntryBaseName.h"
 #include "dbtool/NumberText.h"
@@ -67,16 +68,6 @@ std::string Joined(const std::string& directory, std::string_view baseName) {
   if (directory.ends_with('/') || directory.ends_with('\\')) return directory + std::string(baseName);
   const char separator = directory.find('\\') != std::string::npos ? '\\' : '/';
   return directory + separator + std::string(baseName);
-}
-
-// Creates `directory` and the parents it lacks. Raises "Unable to create %s" with the system's code.
-void MakeDirectories(const std::string& directory, platform::Platform& os) {
-  if (directory.empty() || os.IsDirectory(directory)) return;
-  const std::size_t separator = directory.find_last_of("\\/", directory.size() - 2);
-  if (separator != std::string::npos && separator > 0 && directory[separator - 1] != ':')
-    MakeDirectories(directory.substr(0, separator), os);
-  if (const platform::Status status = os.MakeDirectory(directory); status != platform::kOk)
-    RAISE(status, "Unable to create %s", directory.c_str());
 }
 
 void WriteEntry(const PodEntry& entry, const std::string& path, platform::Platform& os) {

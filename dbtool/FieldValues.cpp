@@ -7,6 +7,7 @@
 
 #include "PodLib/ByteOrder.h"
 #include "common/Raise.h"
+#include "dbtool/Windows1252.h"
 
 namespace {
 
@@ -79,12 +80,14 @@ void StoreField(std::span<std::byte> record, const ZelDbTemplateEntry& field, st
   std::byte* const start = record.data() + field.offset;
   switch (KindOf(field)) {
     case FieldKind::kText: {
-      if (text.size() > static_cast<std::size_t>(field.width))
-        Refuse(place, "a text of " + std::to_string(text.size()) + " characters is longer than the field's " +
+      std::string converted;
+      if (const std::string problem = ToWindows1252(text, converted); !problem.empty()) Refuse(place, problem);
+      if (converted.size() > static_cast<std::size_t>(field.width))
+        Refuse(place, "a text of " + std::to_string(converted.size()) + " characters is longer than the field's " +
                           std::to_string(field.width));
-      if (text.find('\0') != std::string_view::npos) Refuse(place, "a zero byte in a text");
+      if (converted.find('\0') != std::string::npos) Refuse(place, "a zero byte in a text");
       std::fill_n(start, field.width, std::byte{0});
-      std::memcpy(start, text.data(), text.size());
+      std::memcpy(start, converted.data(), converted.size());
       return;
     }
     case FieldKind::kInteger:

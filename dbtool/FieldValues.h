@@ -12,7 +12,8 @@
 // A field's value as people edit it in a CSV cell, by the field's type: an 'I' field as a
 // decimal integer, a 'D' field as the shortest decimal that reads back to the same double,
 // every other field as its text up to the first zero byte (so a one-byte field is its
-// character, or nothing for a zero byte).
+// character, or nothing for a zero byte). Text is Windows-1252 in the record; FormatField
+// gives it so, StoreField takes UTF-8.
 enum class FieldKind { kText, kInteger, kNumber };
 
 // Where a cell stands, for messages.
@@ -37,10 +38,10 @@ using NumberDigits = std::array<char, 32>;
 std::string_view FormatField(std::span<const std::byte> record, const ZelDbTemplateEntry& field,
                              NumberDigits& digits);
 
-// Stores the cell text `text` into the field, converting it strictly: a text no longer than
-// the field and without zero bytes (the rest of the field becomes zero bytes), a decimal
-// integer within 32 bits, or a number that std::from_chars reads whole ("inf" and "nan"
-// included). Raises 0x40104 "%s, line %i, column %i (%s): %s" with the reason otherwise, and
-// the record is then unchanged.
+// Stores the cell text `text` into the field, converting it strictly: UTF-8 text that
+// Windows-1252 can hold, no longer than the field once converted and without zero bytes (the
+// rest of the field becomes zero bytes), a decimal integer within 32 bits, or a number that
+// std::from_chars reads whole ("inf" and "nan" included). Raises 0x40104 "%s, line %i, column
+// %i (%s): %s" with the reason otherwise, and the record is then unchanged.
 void StoreField(std::span<std::byte> record, const ZelDbTemplateEntry& field, std::string_view text,
                 const CellPlace& place);

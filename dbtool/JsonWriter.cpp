@@ -4,21 +4,23 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dbtool/Windows1252.h"
+
 void JsonWriter::Key(std::string_view name) {
   BeforeValue();
-  Quoted(name, false);
+  Quoted(name);
   text_ += ": ";
   afterKey_ = true;
 }
 
 void JsonWriter::String(std::string_view text) {
   BeforeValue();
-  Quoted(text, false);
+  Quoted(text);
 }
 
-void JsonWriter::Latin1String(std::string_view bytes) {
+void JsonWriter::Windows1252String(std::string_view text) {
   BeforeValue();
-  Quoted(bytes, true);
+  Quoted(Utf8View(text, converted_));
 }
 
 void JsonWriter::Number(std::int64_t value) {
@@ -82,7 +84,7 @@ void JsonWriter::BeforeValue() {
   text_.append(2 * hasMembers_.size(), ' ');
 }
 
-void JsonWriter::Quoted(std::string_view text, bool latin1) {
+void JsonWriter::Quoted(std::string_view text) {
   text_ += '"';
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -93,9 +95,6 @@ void JsonWriter::Quoted(std::string_view text, bool latin1) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", byte);
       text_ += escape;
-    } else if (latin1 && byte >= 0x80) {
-      text_ += static_cast<char>(0xC0 | byte >> 6);
-      text_ += static_cast<char>(0x80 | (byte & 0x3F));
     } else {
       text_ += c;
     }

@@ -19,9 +19,9 @@ class JsonWriter {
 
   // Writes text that is already UTF-8 (paths, messages).
   void String(std::string_view text);
-  // Writes 8-bit text from the simulator's files, each byte read as Latin-1, so the document
+  // Writes text from the simulator's files, Windows-1252, converted to UTF-8, so the document
   // stays valid UTF-8 whatever the bytes.
-  void Latin1String(std::string_view bytes);
+  void Windows1252String(std::string_view text);
   void Number(std::int64_t value);
   // Writes the shortest decimal that reads back to the same double; null for NaN and the
   // infinities, which JSON cannot hold.
@@ -37,9 +37,10 @@ class JsonWriter {
   void Close(char bracket);
   // Puts the comma and line break that come before a value.
   void BeforeValue();
-  void Quoted(std::string_view text, bool latin1);
+  void Quoted(std::string_view text);
 
   std::string text_;
+  std::string converted_;         // Windows1252String's UTF-8, kept to reuse its memory
   std::vector<bool> hasMembers_;  // per open object or array: whether a value is in it yet
   bool afterKey_ = false;
 };

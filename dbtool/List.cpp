@@ -32,14 +32,14 @@ void PrintJson(const PodFile& archive) {
   json.Key("format");
   json.String(Format(archive));
   json.Key("description");
-  json.Latin1String(archive.GetDescription());
+  json.Windows1252String(archive.GetDescription());
   json.Key("entries");
   json.BeginArray();
   for (int index = 0; index < archive.GetCount(); ++index) {
     const PodEntry entry = archive.GetEntry(index);
     json.BeginObject();
     json.Key("name");
-    json.Latin1String(entry.GetName());
+    json.Windows1252String(entry.GetName());
     json.Key("size");
     json.Number(std::int64_t{entry.GetSize()});
     json.Key("time");

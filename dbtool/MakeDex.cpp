@@ -1,4 +1,5 @@
 // kalvoreth-db make-dex: a DEX file from a CSV file whose first row names template fields.
+#include <cstdio>
 #include <string>
 
 #include "DbLib/ZelDb.h"
@@ -22,6 +23,8 @@ int RunMakeDex(const CommandContext& context) {
   db.CheckRecordSize();
   MappedFile csvFile(context.os);
   csvFile.Open(csvPath);
-  DexFromCsv(csvFile.Bytes(), csvPath, db.GetTemplate(), stem).Write(out, context.os);
+  const DexFileBuilder dex = DexFromCsv(csvFile.Bytes(), csvPath, db.GetTemplate(), stem);
+  dex.Write(out, context.os);
+  std::printf("%s\n", dex.Summary(out).c_str());
   return kSuccessStatus;
 }

@@ -87,7 +87,7 @@ void NumberMember(JsonWriter& json, const char* key, std::int64_t value) {
 
 void Latin1Member(JsonWriter& json, const char* key, std::string_view value) {
   json.Key(key);
-  json.Latin1String(value);
+  json.Windows1252String(value);
 }
 
 void WriteDexObject(JsonWriter& json, const DexPreview& preview) {
@@ -100,7 +100,7 @@ void WriteDexObject(JsonWriter& json, const DexPreview& preview) {
   if (preview.database.empty()) {
     json.Null();
   } else {
-    json.Latin1String(preview.database);
+    json.Windows1252String(preview.database);
   }
   NumberMember(json, "add", preview.Count(MergeChange::kAdded));
   NumberMember(json, "replace", preview.Count(MergeChange::kReplaced));

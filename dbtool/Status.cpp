@@ -53,15 +53,43 @@ std::vector<std::string> Notes(const DatabaseState& state) {
   return notes;
 }
 
+// Names, for people, where the simulator directory came from.
+std::string SourceText(const FoundDirectory& found) {
+  switch (found.origin) {
+    case DirectoryOrigin::kGiven:
+      return "--dir";
+    case DirectoryOrigin::kExplicit:
+    case DirectoryOrigin::kStored:
+      return found.source;
+    case DirectoryOrigin::kChosen:
+      return "your choice, now stored in " + found.source;
+  }
+  return {};
+}
+
+const char* OriginName(DirectoryOrigin origin) {
+  switch (origin) {
+    case DirectoryOrigin::kGiven:
+      return "given";
+    case DirectoryOrigin::kExplicit:
+      return "explicit";
+    case DirectoryOrigin::kStored:
+      return "stored";
+    case DirectoryOrigin::kChosen:
+      return "chosen";
+  }
+  return "";
+}
+
 // Returns "process N (PROGRAM)" for a holder whose text names it, else "another run".
 std::string HolderName(const LockHolder& holder) {
   if (holder.processId == 0) return "another run";
   return FormatText("process %u (%s)", holder.processId, holder.program.c_str());
 }
 
-void PrintTable(const std::vector<std::string>& installationNotes, const std::vector<DatabaseState>& states,
-                const std::optional<LockHolder>& changing) {
-  std::printf("Simulator directory: %s\n", GetSimulatorDirectory().c_str());
+void PrintTable(const FoundDirectory& found, const std::vector<std::string>& installationNotes,
+                const std::vector<DatabaseState>& states, const std::optional<LockHolder>& changing) {
+  std::printf("Simulator directory: %s (from %s)\n", GetSimulatorDirectory().c_str(), SourceText(found).c_str());
   if (changing)
     std::printf("Being changed by %s: the files below are as found in the middle of its run.\n",
                 HolderName(*changing).c_str());
@@ -138,12 +166,16 @@ void WriteLock(JsonWriter& json, const std::optional<LockHolder>& changing) {
   json.EndObject();
 }
 
-void PrintJson(const std::vector<std::string>& installationNotes, const std::vector<DatabaseState>& states,
-               const std::optional<LockHolder>& changing) {
+void PrintJson(const FoundDirectory& found, const std::vector<std::string>& installationNotes,
+               const std::vector<DatabaseState>& states, const std::optional<LockHolder>& changing) {
   JsonWriter json;
   json.BeginObject();
   json.Key("simulatorDirectory");
   json.String(GetSimulatorDirectory());
+  json.Key("simulatorDirectoryOrigin");
+  json.String(OriginName(found.origin));
+  json.Key("simulatorDirectorySource");
+  json.String(found.origin == DirectoryOrigin::kGiven ? "--dir" : found.source);
   json.Key("lock");
   WriteLock(json, changing);
   json.Key("notes");
@@ -193,7 +225,7 @@ int RunStatus(const CommandContext& context) {
   const std::optional<CommandArguments> arguments =
       CommandArguments::Parse(context, {.flags = {"--json"}, .maxOperands = 0});
   if (!arguments) return kUsageStatus;
-  FindSimulatorDirectoryOf(context);
+  const FoundDirectory found = FindSimulatorDirectoryOf(context);
   // Status never waits: while a run changes the installation, it says so and shows what it finds.
   std::optional<LockHolder> changing;
   const InstallationLock lock = InstallationLock::TakeSharedUnlessChanging(kDbToolName, context.os, changing);
@@ -201,9 +233,9 @@ int RunStatus(const CommandContext& context) {
   for (const KnownDatabase& database : KnownDatabases()) states.push_back(DatabaseState::Inspect(database, context.os));
   const std::vector<std::string> installationNotes = InstallationNotes(context.os);
   if (arguments->Has("--json")) {
-    PrintJson(installationNotes, states, changing);
+    PrintJson(found, installationNotes, states, changing);
   } else {
-    PrintTable(installationNotes, states, changing);
+    PrintTable(found, installationNotes, states, changing);
   }
   return kSuccessStatus;
 }

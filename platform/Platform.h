@@ -32,6 +32,7 @@ inline constexpr Status kErrorAlreadyExists = 183;
 inline constexpr Status kErrorFilenameTooLong = 206;
 inline constexpr Status kErrorFileTooLarge = 223;
 inline constexpr Status kErrorFileInvalid = 1006;  // mapping an empty file
+inline constexpr Status kErrorNoUnicodeTranslation = 1113;  // a character the code page lacks
 inline constexpr Status kErrorIoDevice = 1117;
 
 // What a read-only mapping of a whole file yields.
@@ -45,6 +46,12 @@ struct FileView {
 struct FileInfo {
   std::uint64_t size = 0;
   std::uint32_t linkCount = 0;  // the names the file has: 1 unless hard links give it more
+};
+
+// A simulator directory as one source holds it, and that source named for people.
+struct SimulatorDirectorySetting {
+  std::string directory;  // as the source holds it; "" when it holds none
+  std::string source;     // for example "VANTRA2_DIR", or the path of the file that keeps it
 };
 
 // An open output file; kNoFile when none.
@@ -137,14 +144,18 @@ class Platform {
   // Returns `text` in upper case by the rules of the system's 8-bit code page.
   virtual std::string ToUpper(std::string_view text) = 0;
 
-  // Returns the simulator directory that the user names for this run, or "" when none.
-  virtual std::string ExplicitSimulatorDirectory() = 0;
-  // Returns the stored simulator directory, or "" when none is stored.
-  virtual std::string StoredSimulatorDirectory() = 0;
+  // Returns the simulator directory that the user names for this run (directory "" when none)
+  // and where it is named.
+  virtual SimulatorDirectorySetting ExplicitSimulatorDirectory() = 0;
+  // Returns the stored simulator directories as the system keeps them, in the order in which
+  // they are to be tried; a place that holds none is left out.
+  virtual std::vector<SimulatorDirectorySetting> StoredSimulatorDirectories() = 0;
   // Asks the user for the simulator directory; returns "" when the user cancels or cannot be asked.
   virtual std::string AskForSimulatorDirectory() = 0;
-  // Stores `directory` for later runs.
+  // Stores `directory` for later runs, where StoredSimulatorDirectories reads first.
   [[nodiscard]] virtual Status StoreSimulatorDirectory(const std::string& directory) = 0;
+  // Names, for people, where StoreSimulatorDirectory keeps the directory.
+  virtual std::string SimulatorDirectoryStore() = 0;
   // Returns `directory` in this platform's canonical form: absolute and ending in a separator
   // (on Windows also upper case).
   virtual std::string CanonicalSimulatorDirectory(const std::string& directory) = 0;

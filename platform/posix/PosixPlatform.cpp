@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/AbsolutePath.h"
 #include "platform/posix/ByteLock.h"
 #include "platform/posix/DiskWrites.h"
 #include "platform/posix/ErrnoStatus.h"
@@ -83,18 +84,6 @@ Status RenameFailure(int error, const std::string& source, const std::string& ta
 bool HasNoHardLinks(int error) {
   return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV || error == EMLINK ||
          error == ENOSYS;
-}
-
-std::string CurrentDirectory() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-      return buffer;
-    }
-    if (errno != ERANGE) return {};
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 // Returns `answer` with a leading "~" or "~/" replaced by $HOME, as a shell would have done.
@@ -334,12 +323,16 @@ std::string PosixPlatform::ToUpper(std::string_view text) {
   return upper;
 }
 
-std::string PosixPlatform::ExplicitSimulatorDirectory() {
+SimulatorDirectorySetting PosixPlatform::ExplicitSimulatorDirectory() {
   const char* value = std::getenv("VANTRA2_DIR");
-  return value == nullptr ? std::string() : std::string(value);
+  return {value == nullptr ? std::string() : std::string(value), "VANTRA2_DIR"};
 }
 
-std::string PosixPlatform::StoredSimulatorDirectory() { return ReadStoredDirectory(); }
+std::vector<SimulatorDirectorySetting> PosixPlatform::StoredSimulatorDirectories() {
+  std::string directory = ReadStoredDirectory();
+  if (directory.empty()) return {};
+  return {{std::move(directory), StoredDirectoryPath()}};
+}
 
 std::string PosixPlatform::AskForSimulatorDirectory() {
   Terminal terminal(terminalPath_);
@@ -361,29 +354,11 @@ Status PosixPlatform::StoreSimulatorDirectory(const std::string& directory) {
   return WriteStoredDirectory(directory);
 }
 
+std::string PosixPlatform::SimulatorDirectoryStore() { return StoredDirectoryPath(); }
+
 std::string PosixPlatform::CanonicalSimulatorDirectory(const std::string& directory) {
-  if (directory.empty()) return {};
-  std::string absolute;
-  if (directory.front() != '/') {
-    absolute = CurrentDirectory();
-    // Without a current directory (it was removed) the name can only stay relative.
-    if (absolute.empty()) absolute.assign(1, '.');
-    if (absolute == "/") absolute.clear();  // each component below brings its own '/'
-  }
-  // "." components change nothing, whatever links lie on the way; ".." would, so it stays.
-  std::size_t start = 0;
-  while (start <= directory.size()) {
-    std::size_t end = directory.find('/', start);
-    if (end == std::string::npos) end = directory.size();
-    const std::string_view component = std::string_view(directory).substr(start, end - start);
-    if (!component.empty() && component != ".") {
-      absolute += '/';
-      absolute += component;
-    }
-    start = end + 1;
-  }
-  if (absolute.empty()) absolute.assign(1, '/');
-  if (absolute.back() != '/' && absolute.back() != '\\') absolute += '/';
+  std::string absolute = AbsolutePath(directory);
+  if (!absolute.empty() && absolute.back() != '/' && absolute.back() != '\\') absolute += '/';
   return absolute;
 }
 

@@ -64,15 +64,17 @@ class PosixPlatform final : public Platform {
   std::string ToUpper(std::string_view text) override;
 
   // Returns $VANTRA2_DIR as given; "" when unset or empty.
-  std::string ExplicitSimulatorDirectory() override;
-  std::string StoredSimulatorDirectory() override;
+  SimulatorDirectorySetting ExplicitSimulatorDirectory() override;
+  // Returns the stored-path file's first line, when there is one.
+  std::vector<SimulatorDirectorySetting> StoredSimulatorDirectories() override;
   // Asks on the terminal until the user names a directory holding VANTRA2.EXE (any case),
   // answers with an empty line or ends the input. A leading "~" stands for $HOME. Does not
   // store the answer.
   std::string AskForSimulatorDirectory() override;
   [[nodiscard]] Status StoreSimulatorDirectory(const std::string& directory) override;
-  // Returns `directory` made absolute against the current directory without resolving links,
-  // "." components dropped, letter case kept, and '/' appended unless it ends in '/' or '\'.
+  // Returns the stored-path file's path.
+  std::string SimulatorDirectoryStore() override;
+  // Returns AbsolutePath(directory) with '/' appended unless it ends in '/' or '\'.
   std::string CanonicalSimulatorDirectory(const std::string& directory) override;
 
   // Does nothing, writing no prompt, when the terminal cannot be opened.

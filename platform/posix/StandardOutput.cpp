@@ -13,4 +13,6 @@ Status WriteStandardOutput(std::span<const std::byte> bytes) {
   return WriteFully(STDOUT_FILENO, bytes);
 }
 
+Status WriteStandardOutputText(std::string_view text) { return WriteStandardOutput(std::as_bytes(std::span(text))); }
+
 }  // namespace platform

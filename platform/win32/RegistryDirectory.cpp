@@ -24,11 +24,14 @@ class ScopedKey {
   HKEY key_ = nullptr;
 };
 
+REGSAM ViewFlag(RegistryView view) { return view == RegistryView::k32Bit ? KEY_WOW64_32KEY : KEY_WOW64_64KEY; }
+
 }  // namespace
 
-std::string ReadRegistryDirectory() {
+std::string ReadRegistryDirectory(RegistryView view) {
   ScopedKey key;
-  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSimulatorRegistryKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSimulatorRegistryKey, 0, KEY_READ | ViewFlag(view), key.Receive()) !=
+      ERROR_SUCCESS)
     return {};
   char buffer[kSimulatorRegistryCapacity] = {};
   DWORD size = sizeof buffer;
@@ -45,18 +48,22 @@ std::string ReadRegistryDirectory() {
   return std::string(begin, zero);
 }
 
-Status WriteRegistryDirectory(const std::string& directory) {
+Status WriteRegistryDirectory(const std::string& directory, RegistryView view) {
   // The length goes to the system as a 32-bit count.
   if (directory.size() >= MAXDWORD) return kErrorFilenameTooLong;
   ScopedKey key;
   const LSTATUS opened = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSimulatorRegistryKey, 0, nullptr, 0,
-                                           KEY_READ | KEY_WRITE, nullptr, key.Receive(), nullptr);
+                                           KEY_READ | KEY_WRITE | ViewFlag(view), nullptr, key.Receive(), nullptr);
   if (opened != ERROR_SUCCESS) return static_cast<Status>(opened);
-  // Not examined: the directory stays good for this run whatever the write answers.
-  ::RegSetValueExA(key.Get(), kSimulatorRegistryValue, 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(directory.c_str()),
-                   static_cast<DWORD>(directory.size() + 1));
-  return kOk;
+  return static_cast<Status>(::RegSetValueExA(key.Get(), kSimulatorRegistryValue, 0, REG_SZ,
+                                              reinterpret_cast<const BYTE*>(directory.c_str()),
+                                              static_cast<DWORD>(directory.size() + 1)));
+}
+
+std::string RegistryDirectoryPlace(RegistryView view) {
+  const std::string key = view == RegistryView::k32Bit ? "SOFTWARE\\WOW6432Node\\Quorvane\\Vantra II"
+                                                        : kSimulatorRegistryKey;
+  return std::string("the registry value ") + kSimulatorRegistryValue + " of HKEY_LOCAL_MACHINE\\" + key;
 }
 
 }  // namespace platform

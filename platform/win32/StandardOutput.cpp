@@ -1,5 +1,6 @@
 #include "platform/StandardOutput.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,6 +14,24 @@ Status WriteStandardOutput(std::span<const std::byte> bytes) {
   std::fflush(stdout);
   const auto output = reinterpret_cast<WriteHandle>(::GetStdHandle(STD_OUTPUT_HANDLE));
   return Default().WriteAll(output, bytes);
+}
+
+// The C library's own text mode would hand a console a kilobyte at a time; a few large writes
+// are many times faster there. A buffer of its own, so that the sink can write out what it
+// holds even while the program ends for want of memory.
+Status WriteStandardOutputText(std::string_view text) {
+  std::array<char, 32768> lines;
+  std::size_t used = 0;
+  for (const char c : text) {
+    if (used + 2 > lines.size()) {
+      if (const Status status = WriteStandardOutput(std::as_bytes(std::span(lines.data(), used))); status != kOk)
+        return status;
+      used = 0;
+    }
+    if (c == '\n') lines[used++] = '\r';
+    lines[used++] = c;
+  }
+  return WriteStandardOutput(std::as_bytes(std::span(lines.data(), used)));
 }
 
 }  // namespace platform

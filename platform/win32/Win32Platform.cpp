@@ -136,8 +136,18 @@ Status Win32Platform::MoveNoReplace(const std::string& from, const std::string& 
 }
 
 Status Win32Platform::MoveReplacing(const std::string& from, const std::string& to) {
-  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return LastError();
+  // Windows refuses to replace a read-only file (an archive copied from a CD keeps the
+  // attribute), where POSIX asks only for the right to change the folder. The attribute
+  // belongs to the file, not the name, so another name of it (a backup) loses it too; its
+  // bytes stay as they are. Put back should the move fail.
+  const DWORD attributes = ::GetFileAttributesA(to.c_str());
+  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly && !::SetFileAttributesA(to.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) return LastError();
+  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const Status status = LastError();
+    if (readOnly) ::SetFileAttributesA(to.c_str(), attributes);
+    return status;
+  }
   return kOk;
 }
 
@@ -253,15 +263,24 @@ std::string Win32Platform::ToUpper(std::string_view text) {
   return upper;
 }
 
-std::string Win32Platform::ExplicitSimulatorDirectory() { return {}; }
+SimulatorDirectorySetting Win32Platform::ExplicitSimulatorDirectory() { return {}; }
 
-std::string Win32Platform::StoredSimulatorDirectory() { return ReadRegistryDirectory(); }
+std::vector<SimulatorDirectorySetting> Win32Platform::StoredSimulatorDirectories() {
+  std::vector<SimulatorDirectorySetting> stored;
+  for (const RegistryView view : {RegistryView::k32Bit, RegistryView::k64Bit}) {
+    std::string directory = ReadRegistryDirectory(view);
+    if (!directory.empty()) stored.push_back({std::move(directory), RegistryDirectoryPlace(view)});
+  }
+  return stored;
+}
 
 std::string Win32Platform::AskForSimulatorDirectory() { return BrowseForSimulatorDirectory(); }
 
 Status Win32Platform::StoreSimulatorDirectory(const std::string& directory) {
-  return WriteRegistryDirectory(directory);
+  return WriteRegistryDirectory(directory, RegistryView::k32Bit);
 }
+
+std::string Win32Platform::SimulatorDirectoryStore() { return RegistryDirectoryPlace(RegistryView::k32Bit); }
 
 std::string Win32Platform::CanonicalSimulatorDirectory(const std::string& directory) {
   if (directory.empty()) return {};

@@ -31,7 +31,8 @@ class Win32Platform final : public Platform {
   bool IsDirectory(const std::string& path) override;
   [[nodiscard]] Status MakeDirectory(const std::string& path) override;
   [[nodiscard]] Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  // Both moves write through to the disk before returning.
+  // Both moves write through to the disk before returning. MoveReplacing clears the read-only
+  // attribute of the file it replaces, which Windows would otherwise refuse to replace.
   [[nodiscard]] Status MoveNoReplace(const std::string& from, const std::string& to) override;
   [[nodiscard]] Status MoveReplacing(const std::string& from, const std::string& to) override;
   // ERROR_NOT_SUPPORTED and ERROR_INVALID_FUNCTION give kErrorNotSupported.
@@ -56,11 +57,14 @@ class Win32Platform final : public Platform {
   // Upper-cases by the rules of the ANSI code page (accented letters included).
   std::string ToUpper(std::string_view text) override;
 
-  // Always "": on Windows the registry comes first.
-  std::string ExplicitSimulatorDirectory() override;
-  std::string StoredSimulatorDirectory() override;
+  // Never names one: on Windows the registry comes first.
+  SimulatorDirectorySetting ExplicitSimulatorDirectory() override;
+  // Returns the registry value of the 32-bit view, then that of the 64-bit view.
+  std::vector<SimulatorDirectorySetting> StoredSimulatorDirectories() override;
   std::string AskForSimulatorDirectory() override;
+  // Stores into the registry's 32-bit view, read first.
   [[nodiscard]] Status StoreSimulatorDirectory(const std::string& directory) override;
+  std::string SimulatorDirectoryStore() override;
   // Returns `directory` in upper case, a backslash appended unless it ends in one. The path is
   // taken as it is, as the simulator's installer wrote it.
   std::string CanonicalSimulatorDirectory(const std::string& directory) override;

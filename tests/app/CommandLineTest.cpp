@@ -58,7 +58,7 @@ TEST(CommandLineTest, SwitchNamesSayWhichSwitchesAreOn) {
 
 TEST(CommandLineTest, UnknownSwitchOrNoNameAsksForUsage) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-"}, {"a.dex", "-Q"}, {"-Q", "a.dex"}, {"-K"}}) {
+       {std::vector<std::string>{"-"}, {"a.dex", "-Q"}, {"-Q", "a.dex"}, {"-K"}, {"/?"}, {"a.dex", "/?"}}) {
     SCOPED_TRACE(testing::PrintToString(arguments));
     CommandLine commandLine;
     EXPECT_FALSE(ParseArguments(arguments, commandLine));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "common/MessageSink.h"
 #include "tests/support/CapturedMessages.h"
 
@@ -15,7 +18,18 @@ TEST(MessageSinkTest, TextsOfAnyLengthArriveWhole) {
   }
 }
 
-TEST(MessageSinkTest, WriteToStreamWritesTheTextUnchangedAndSkipsAMissingText) {
+// Returns what `file` holds, from its start.
+std::string Contents(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, count);
+  std::fseek(file, 0, SEEK_END);
+  return text;
+}
+
+TEST(MessageSinkTest, WriteToStreamHoldsTheTextBackUntilABlockIsFullOrItIsFlushed) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   MessageSink& sink = MessageSink::Instance();
@@ -23,12 +37,28 @@ TEST(MessageSinkTest, WriteToStreamWritesTheTextUnchangedAndSkipsAMissingText) {
   sink.stream = file;
   MessageSink::WriteToStream(&sink, "Building AIRPORT\n");
   MessageSink::WriteToStream(&sink, nullptr);
+  const std::string beforeFlush = Contents(file);
+  MessageSink::Flush();
+  const std::string afterFlush = Contents(file);
+
+  // A merge's thousands of lines go out in blocks, whole lines in their order, without a flush.
+  std::string lines;
+  for (int i = 0; lines.size() < 200'000; ++i) {
+    const std::string line = "Adding record K" + std::to_string(i) + "\n";
+    MessageSink::WriteToStream(&sink, line.c_str());
+    lines += line;
+  }
+  const std::string unflushed = Contents(file);
+  MessageSink::Flush();
+  const std::string all = Contents(file);
   sink.stream = saved;
-  std::rewind(file);
-  char buffer[64] = {};
-  const std::size_t count = std::fread(buffer, 1, sizeof buffer - 1, file);
   std::fclose(file);
-  EXPECT_EQ(std::string(buffer, count), "Building AIRPORT\n");
+
+  EXPECT_EQ(beforeFlush, "");
+  EXPECT_EQ(afterFlush, "Building AIRPORT\n");
+  EXPECT_GT(unflushed.size(), afterFlush.size() + 100'000);
+  EXPECT_LT(unflushed.size(), afterFlush.size() + lines.size());
+  EXPECT_EQ(all, afterFlush + lines);
 }
 
 }  // namespace

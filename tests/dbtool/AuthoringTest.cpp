@@ -57,6 +57,21 @@ std::vector<Bytes> Sorted(std::vector<Bytes> records) {
   return records;
 }
 
+// Returns `count` with commas between groups of three digits.
+std::string Grouped(std::size_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+// The line make-dex and diff print once they wrote `dex`, which holds `file`.
+std::string WrittenLine(const RecordFile& file, const std::string& dex) {
+  const auto deletions = static_cast<std::size_t>(std::count_if(
+      file.records.begin(), file.records.end(), [](const Bytes& record) { return record.at(0) == std::byte{'*'}; }));
+  return "Wrote " + Grouped(file.records.size()) + (file.records.size() == 1 ? " record (" : " records (") +
+         Grouped(deletions) + (deletions == 1 ? " deletion) to " : " deletions) to ") + dex + "\n";
+}
+
 // The DBD header with its time stamp (bytes 12 to 15) zeroed.
 Bytes WithoutTimeStamp(Bytes header) {
   std::fill(header.begin() + 12, header.begin() + 16, std::byte{0});
@@ -109,10 +124,10 @@ void ExpectDumpAndMakeDexRoundTrip(const Installation& sim, const std::string& s
   ASSERT_EQ(sim.RunDbTool({"dump", stem, "--out", csv}).exitStatus, 0);
   const ToolResult made = sim.RunDbTool({"make-dex", stem, csv, "--out", dex});
   ASSERT_EQ(made.exitStatus, 0) << made.standardOutput;
-  EXPECT_EQ(made.standardOutput, "");
 
   const RecordFile database = sim.ArchivedDatabase(stem);
   const RecordFile dexFile = SplitDex(ReadFileBytes(dex));
+  EXPECT_EQ(made.standardOutput, WrittenLine(dexFile, dex));
   EXPECT_EQ(dexFile.header, ByteBuilder()
                                 .Text(stem + ".DBD", 32)
                                 .U32(database.recordSize)
@@ -137,7 +152,7 @@ void ExpectDiffRoundTrip(const Installation& sim, const std::string& stem) {
   const std::string dex = sim.Work(stem + "-update.DEX");
   const ToolResult diff = sim.RunDbTool({"diff", stem + ".zel", stem, "--out", dex});
   ASSERT_EQ(diff.exitStatus, 0) << diff.standardOutput;
-  EXPECT_EQ(diff.standardOutput, "");
+  EXPECT_EQ(diff.standardOutput, WrittenLine(SplitDex(ReadFileBytes(dex)), dex));
 
   fs::remove_all(sim.Root() / "DATABASE");
   ReplaceFile(sim.System(stem + ".ZEL"), sim.System(stem + ".POD"));
@@ -196,6 +211,91 @@ TEST(AuthoringTest, DumpOfTheBackupNeedsNothingButTheBackup) {
   EXPECT_EQ(ReadFileText(backup), ReadFileText(before));
 }
 
+// Tells whether `text` is UTF-8: every byte above 0x7F belongs to a sequence of a lead byte
+// and as many continuation bytes as it announces, none overlong, no surrogate.
+bool IsUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t i = 1; i < length; ++i)
+      if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
+    const auto second = static_cast<unsigned char>(length > 1 ? text[at + 1] : 0);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second >= 0x90))
+      return false;
+    at += length;
+  }
+  return true;
+}
+
+TEST(AuthoringTest, DumpWritesUtf8AndMakeDexGivesBackEveryByte) {
+  const Installation sim;
+  // Airport names (anam: 40 bytes at offset 20) that hold every byte but zero between them.
+  std::vector<Bytes> records = sim.ArchivedDatabase("AIRPORT").records;
+  records.resize(7);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    std::fill(records[r].begin() + 20, records[r].begin() + 60, std::byte{0});
+    for (std::size_t i = 0; i < 37 && 1 + 37 * r + i <= 0xFF; ++i)
+      records[r][20 + i] = static_cast<std::byte>(1 + 37 * r + i);
+  }
+  TempDir files;
+  const auto recordSize = static_cast<std::uint32_t>(records[0].size());
+  const std::string dbd = files.Write("AIRPORT.DBD", DbdFile(records, recordSize));
+
+  ASSERT_EQ(sim.RunDbTool({"dump", dbd, "--out", files / "names.csv"}).exitStatus, 0);
+  const std::string csv = ReadFileText(files.Path() / "names.csv");
+  EXPECT_TRUE(IsUtf8(csv));
+  for (const char* character : {"\xe2\x82\xac", "\xc2\x81", "\xc2\x9d", "\xc5\xb8", "\xc3\xbc", "\xc3\xbf"})
+    EXPECT_NE(csv.find(character), std::string::npos) << testing::PrintToString(character);
+  const ToolResult made = sim.RunDbTool({"make-dex", "airport", files / "names.csv", "--out", files / "NAMES.DEX"});
+  ASSERT_EQ(made.exitStatus, 0) << made.standardOutput;
+  EXPECT_TRUE(SplitDex(ReadFileBytes(files.Path() / "NAMES.DEX")).records == records);
+
+  const ToolResult json = sim.RunDbTool({"dump", dbd, "--format", "json"});
+  ASSERT_EQ(json.exitStatus, 0);
+  EXPECT_TRUE(IsUtf8(json.standardOutput));
+  EXPECT_NE(json.standardOutput.find("\"anam\": \"\\u0001\\u0002"), std::string::npos) << json.standardOutput;
+}
+
+TEST(AuthoringTest, ADeletionRowNeedsOnlyItsKey) {
+  const Installation sim;
+  TempDir files;
+  // As a spreadsheet saves a dump with a row marked for deletion and its other cells cleared.
+  files.Write("T.CSV", std::string_view("*,akey,anam,alat,alon,aelv\r\n*,KSFO,,,,\r\n,KNEW,New,1.5,-2,17\r\n"));
+  const std::string dex = (files.Path() / "deep" / "er" / "T.DEX").string();  // folders that are not there yet
+  const ToolResult made = sim.RunDbTool({"make-dex", "airport", files / "T.CSV", "--out", dex});
+  ASSERT_EQ(made.exitStatus, 0) << made.standardOutput;
+  EXPECT_EQ(made.standardOutput, "Wrote 2 records (1 deletion) to " + dex + "\n");
+  const RecordFile file = SplitDex(ReadFileBytes(dex));
+  ASSERT_EQ(file.records.size(), 2u);
+  Bytes deletion(file.recordSize);
+  deletion[0] = std::byte{'*'};  // over the leading word 1
+  const std::string_view key = "KSFO";
+  for (std::size_t i = 0; i < key.size(); ++i) deletion[4 + i] = static_cast<std::byte>(key[i]);
+  EXPECT_EQ(file.records[0], deletion);
+  EXPECT_EQ(file.records[1].at(20), std::byte{'N'});
+
+  // A value in a deletion row is still converted strictly.
+  files.Write("T.CSV", std::string_view("*,akey,aelv\n*,KSFO,high\n"));
+  const ToolResult refused = sim.RunDbTool({"make-dex", "airport", files / "T.CSV", "--out", dex});
+  EXPECT_EQ(refused.exitStatus, ErrorExitStatus(errors::kCsvBadValue)) << refused.standardOutput;
+}
+
+TEST(AuthoringTest, OutputFilesGoIntoFoldersMadeForThem) {
+  const Installation sim;
+  TempDir files;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"diff", "airport", "airport", "--out", (files.Path() / "diff" / "new" / "D.DEX").string()},
+        {"dump", "airport", "--out", (files.Path() / "dump" / "new" / "A.csv").string()}}) {
+    SCOPED_TRACE(arguments.front());
+    const ToolResult result = sim.RunDbTool(arguments);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+    EXPECT_TRUE(fs::is_regular_file(arguments.back()));
+  }
+}
+
 TEST(AuthoringTest, DiffOfADatabaseWithItselfChangesNothing) {
   const Installation sim;
   const std::string dex = sim.Work("NONE.DEX");
@@ -228,6 +328,10 @@ TEST(AuthoringTest, MakeDexRefusesDamagedCsvFilesAndWritesNothing) {
       {"record without a key", "aelv,akey\n1,KAAA\n2,\n", errors::kCsvNoKey, "line 3, column 2 (akey): "},
       {"deletion mark other than *", "*,akey\n-,KAAA\n", errors::kCsvBadValue, "line 2, column 1 (*): "},
       {"quote never closed", "akey,anam\nKAAA,\"open\nKBBB,B\n", errors::kCsvMalformed, "line 2, column 2: "},
+      {"Latin-1 text", "akey,anam\nKAAA,Z\xfcrich\n", errors::kCsvBadValue,
+       "line 2, column 2 (anam): byte 0xFC is not UTF-8"},
+      {"a letter Windows-1252 lacks", "akey,anam\nKAAA,\xc5\x81odz\n", errors::kCsvBadValue,
+       "line 2, column 2 (anam): U+0141 (\xc5\x81) is not in Windows-1252"},
   };
   const Installation sim;
   for (const auto& c : cases) {

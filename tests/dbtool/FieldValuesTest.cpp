@@ -65,6 +65,11 @@ TEST(FieldValuesTest, StoresTextsPaddedWithZeroBytes) {
   StoreField(record, kText, "ABCDE", CellPlace{kFile, 2, 1, "tnam"});
   EXPECT_EQ(Bytes(record.begin() + 4, record.begin() + 9), ByteBuilder().Raw("ABCDE").Get());
   EXPECT_EQ(record[9], std::byte{0x55});  // the next field is untouched
+  // UTF-8 in the cell, Windows-1252 in the record: five characters, eight bytes of UTF-8.
+  StoreField(record, kText, "Z\xc3\xbcr\xe2\x82\xac!", CellPlace{kFile, 2, 1, "tnam"});
+  EXPECT_EQ(Bytes(record.begin() + 4, record.begin() + 9), ByteBuilder().Raw("Z\xfcr\x80!").Get());
+  StoreField(record, kFlag, "\xc3\xa9", CellPlace{kFile, 2, 2, "tflg"});
+  EXPECT_EQ(record[9], std::byte{0xE9});
 }
 
 TEST(FieldValuesTest, RefusesValuesThatDoNotConvertExactly) {
@@ -76,6 +81,9 @@ TEST(FieldValuesTest, RefusesValuesThatDoNotConvertExactly) {
       {kText, "ABCDEF", "a text of 6 characters is longer than the field's 5"},
       {kText, std::string("A\0B", 3), "a zero byte in a text"},
       {kFlag, "YN", "a text of 2 characters is longer than the field's 1"},
+      {kFlag, "\xc3\xa9\xc3\xa9", "a text of 2 characters is longer than the field's 1"},
+      {kText, "\xc5\x81\xc3\xb3" "d\xc5\xba", "U+0141 (\xc5\x81) is not in Windows-1252"},
+      {kText, "Z\xfcrich", "byte 0xFC is not UTF-8 (save the file as UTF-8)"},
       {kInteger, "2147483648", "the integer 2147483648 lies outside -2147483648 to 2147483647"},
       {kInteger, "-2147483649", "the integer -2147483649 lies outside -2147483648 to 2147483647"},
       {kInteger, "12.5", "not an integer: \"12.5\""},

@@ -43,15 +43,17 @@ TEST(JsonWriterTest, NestsWithCommasAndIndentation) {
   EXPECT_EQ(json.TakeText(), "");
 }
 
-TEST(JsonWriterTest, EscapesTextAndDecodesLatin1) {
+TEST(JsonWriterTest, EscapesTextAndDecodesWindows1252) {
   JsonWriter json;
   json.BeginArray();
   json.String("a\"b\\c\n\x01\x7f");
-  json.Latin1String("Z\xfcrich \xe9t\xe9");
+  // The euro sign and the quotes where Latin-1 has control characters; 0x81 is undefined.
+  json.Windows1252String("Z\xfcrich \x80\x93\x94\x81");
   json.String("Z\xc3\xbcrich");  // UTF-8 passes as it is
   json.EndArray();
   EXPECT_EQ(json.TakeText(),
-            "[\n  \"a\\\"b\\\\c\\u000a\\u0001\\u007f\",\n  \"Z\xc3\xbcrich \xc3\xa9t\xc3\xa9\",\n"
+            "[\n  \"a\\\"b\\\\c\\u000a\\u0001\\u007f\",\n"
+            "  \"Z\xc3\xbcrich \xe2\x82\xac\xe2\x80\x9c\xe2\x80\x9d\xc2\x81\",\n"
             "  \"Z\xc3\xbcrich\"\n]\n");
 }
 

@@ -108,6 +108,35 @@ TEST(ListExtractTest, NamesThatClimbLandInsideTheDirectoryByBaseName) {
   EXPECT_FALSE(fs::exists(sim.Box().Path() / "none"));
 }
 
+TEST(ListExtractTest, AFileThatIsNoArchiveIsNamed) {
+  const SampleSimulator sim;
+  const std::string notes = sim.Box().Write("notes.txt", "no archive at all");
+  const std::string dex = sim.DexPath("AIRPORT.DEX");
+  // A database header that announces five records, and none follow.
+  const auto recordSize = static_cast<std::uint32_t>(sim.Sample().Archive("AIRPORT").recordSize);
+  const std::string shortDbd = sim.Box().Write(
+      "short/AIRPORT.DBD", ByteBuilder().Text("AIRPORT.DBD", 12).I32(0).U32(5).U32(recordSize).Zeros(32).Get());
+  const struct {
+    std::vector<std::string> arguments;
+    std::string report;  // how the message begins
+    std::uint32_t code;
+  } cases[] = {
+      {{"list", notes}, notes + ": Invalid signature (not a POD?)\n", errors::kInvalidSignature},
+      {{"extract", notes, "--to", sim.Work("out")}, notes + ": Invalid signature (not a POD?)\n",
+       errors::kInvalidSignature},
+      {{"dump", notes}, notes + ": Unrecognized extension .TXT\n", errors::kUnrecognizedExtension},
+      {{"dump", shortDbd}, shortDbd + ": File size mismatch, computed = ", errors::kFileSizeMismatch},
+      {{"list", dex}, dex + ": Invalid signature (not a POD?)\n", errors::kInvalidSignature},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ToolResult result = sim.RunDbTool(c.arguments);
+    EXPECT_EQ(result.exitStatus, ErrorExitStatus(c.code));
+    EXPECT_TRUE(result.standardOutput.starts_with("An error has occurred:\n" + c.report)) << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find(c.arguments[1]), std::string::npos) << result.standardOutput;
+  }
+}
+
 TEST(ListExtractTest, RefusesBaseNamesThatAreNoPlainFile) {
   for (const std::string refused :
        {"DATABASE\\", "DATABASE/", "DATABASE\\.", "..", "a\\..", "C:X.DBD", "DATA\\D:"}) {

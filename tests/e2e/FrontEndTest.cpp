@@ -41,8 +41,10 @@ ToolResult RunIn(const TempDir& box, std::vector<std::string> arguments, const s
 // An archive with no entries: a bare POD2 header.
 Bytes EmptyArchive() { return ByteBuilder().Raw("POD2").Zeros(4).Text("Empty", 80).U32(0).Zeros(4).Get(); }
 
-// A simulator directory whose eight archives are empty.
+// A simulator directory whose eight archives are empty, and a stand-in for the simulator's
+// program, without which a stored directory (Windows' registry value) counts as missing.
 void MakeInstallation(const TempDir& box) {
+  box.Write("sim/VANTRA2.EXE", "MZ");
   for (const char* stem : {"AIRPORT", "COMM", "ILS", "NAVAID", "RUNWAY", "ATSROUTE", "OBSTRUCT", "WAYPOINT"})
     box.Write(std::string("sim/SYSTEM/") + stem + ".POD", EmptyArchive());
 }
@@ -65,6 +67,7 @@ TEST(FrontEndTest, UsageTextWhenThereIsNothingToDo) {
   box.Write("empty-lines.txt", "\r\n\n  \t\n\f\n");
   const std::vector<std::vector<std::string>> cases = {
       {},                    // no arguments
+      {"/?"},                // how Windows programs are asked for their usage
       {"-px"},               // a valid switch, but no name
       {"-"},                 // a lone dash
       {"a.dex", "-Q"},       // an unknown switch after a name: nothing is merged

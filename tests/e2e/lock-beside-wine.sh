@@ -15,13 +15,13 @@ work=$(mktemp -d) || exit 1
 key='HKLM\Software\Quorvane\Vantra II'
 cleanup() {
   exec 3>&- 2>/dev/null
-  "$wine" reg delete "$key" /v PATH /f >/dev/null 2>&1
+  "$wine" reg delete "$key" /v PATH /f /reg:32 >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
 "$linux/make-sample-installation" "$work/sim" >/dev/null || exit 1
-# kalvoreth.exe finds the installation where the simulator's installer leaves its path.
-"$wine" reg add "$key" /v PATH /t REG_SZ /d "$(winepath -w "$work/sim")" /f >/dev/null 2>&1 || exit 1
+# kalvoreth.exe finds the installation where the simulator's 32-bit installer leaves its path.
+"$wine" reg add "$key" /v PATH /t REG_SZ /d "$(winepath -w "$work/sim")" /f /reg:32 >/dev/null 2>&1 || exit 1
 
 fail() {
   echo "FAILED: $*"

@@ -85,10 +85,13 @@ class MemoryPlatform final : public platform::Platform {
   std::int64_t NowUtc() override { return 0; }
   std::int64_t LocalTimeOf(std::int64_t utc) override { return utc; }
   std::string ToUpper(std::string_view text) override { return real_.ToUpper(text); }
-  std::string ExplicitSimulatorDirectory() override { return kFuzzSimulatorDirectory; }
-  std::string StoredSimulatorDirectory() override { return {}; }
+  platform::SimulatorDirectorySetting ExplicitSimulatorDirectory() override {
+    return {kFuzzSimulatorDirectory, "the fuzz harness"};
+  }
+  std::vector<platform::SimulatorDirectorySetting> StoredSimulatorDirectories() override { return {}; }
   std::string AskForSimulatorDirectory() override { return {}; }
   platform::Status StoreSimulatorDirectory(const std::string&) override { return platform::kErrorAccessDenied; }
+  std::string SimulatorDirectoryStore() override { return {}; }
   std::string CanonicalSimulatorDirectory(const std::string& directory) override {
     return real_.CanonicalSimulatorDirectory(directory);
   }

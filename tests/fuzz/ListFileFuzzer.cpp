@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (damaged) std::abort();
     total += name.size();
   }
-  if (total > size) std::abort();  // names are pieces of the file
+  // Names are pieces of the file; those of a UTF-16 file, in the system's encoding (UTF-8 here),
+  // take at most three bytes where the file takes two.
+  if (total > size + size / 2) std::abort();
   return 0;
 }

@@ -207,13 +207,18 @@ class FaultyPlatform : public platform::Platform {
   std::int64_t NowUtc() override { return real_.NowUtc(); }
   std::int64_t LocalTimeOf(std::int64_t utc) override { return real_.LocalTimeOf(utc); }
   std::string ToUpper(std::string_view text) override { return real_.ToUpper(text); }
-  std::string ExplicitSimulatorDirectory() override { return real_.ExplicitSimulatorDirectory(); }
-  std::string StoredSimulatorDirectory() override { return real_.StoredSimulatorDirectory(); }
+  platform::SimulatorDirectorySetting ExplicitSimulatorDirectory() override {
+    return real_.ExplicitSimulatorDirectory();
+  }
+  std::vector<platform::SimulatorDirectorySetting> StoredSimulatorDirectories() override {
+    return real_.StoredSimulatorDirectories();
+  }
   std::string AskForSimulatorDirectory() override { return real_.AskForSimulatorDirectory(); }
   platform::Status StoreSimulatorDirectory(const std::string& directory) override {
     if (const platform::Status injected = Tick(kStore); injected != platform::kOk) return injected;
     return real_.StoreSimulatorDirectory(directory);
   }
+  std::string SimulatorDirectoryStore() override { return real_.SimulatorDirectoryStore(); }
   std::string CanonicalSimulatorDirectory(const std::string& directory) override {
     return real_.CanonicalSimulatorDirectory(directory);
   }

@@ -20,8 +20,10 @@ struct ToolRun {
   std::map<std::string, std::optional<std::string>> environment;  // set, or unset with nullopt
   std::string workingDirectory;                                   // "" keeps the current one
   // The simulator directory that the tool finds without asking, nullopt for none: on POSIX the
-  // variable VANTRA2_DIR; on Windows the registry value that the simulator's installer writes,
-  // set for the run (or removed) and put back as it was afterwards.
+  // variable VANTRA2_DIR; on Windows the registry value that the simulator's installer writes
+  // (in the registry's 32-bit view, the 64-bit view's removed), set for the run (or removed)
+  // and put back as it was afterwards. A stored value counts only where VANTRA2.EXE is, so on
+  // Windows the directory must hold it.
   std::optional<std::string> simulatorDirectory;
 };
 

@@ -108,7 +108,10 @@ struct OutputPipe {
 
 ToolResult RunTool(const std::string& program, const ToolRun& run) {
   ToolResult result;
-  ScopedRegistryValue simulator(kSimulatorKey, kSimulatorValue);
+  // Where the simulator's 32-bit installer writes it; the 64-bit view, read after it, holds none.
+  ScopedRegistryValue simulator(kSimulatorKey, kSimulatorValue, KEY_WOW64_32KEY);
+  ScopedRegistryValue otherView(kSimulatorKey, kSimulatorValue, KEY_WOW64_64KEY);
+  otherView.Remove();
   if (run.simulatorDirectory)
     simulator.SetText(*run.simulatorDirectory);
   else

@@ -7,15 +7,16 @@
 
 #include "platform/win32/WindowsHeaders.h"
 
-// Holds one value of a key under HKEY_LOCAL_MACHINE and restores its old state (its type and
-// bytes, or its absence, and the key's absence) when it goes, so a test leaves the machine's
-// registry as it found it. Failures to change the value fail nothing here: the test's own
-// checks then fail.
+// Holds one value of a key under HKEY_LOCAL_MACHINE, in one view of the registry (`view`:
+// KEY_WOW64_32KEY or KEY_WOW64_64KEY), and restores its old state (its type and bytes, or its
+// absence, and the key's absence) when it goes, so a test leaves the machine's registry as it
+// found it. Failures to change the value fail nothing here: the test's own checks then fail.
 class ScopedRegistryValue {
  public:
-  ScopedRegistryValue(std::string key, std::string value) : key_(std::move(key)), value_(std::move(value)) {
+  ScopedRegistryValue(std::string key, std::string value, REGSAM view)
+      : key_(std::move(key)), value_(std::move(value)), view_(view) {
     HKEY handle = nullptr;
-    keyExisted_ = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_READ, &handle) == ERROR_SUCCESS;
+    keyExisted_ = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_READ | view_, &handle) == ERROR_SUCCESS;
     if (!keyExisted_) return;
     DWORD type = 0;
     DWORD size = 0;
@@ -33,7 +34,7 @@ class ScopedRegistryValue {
       SetBytes(saved_->type, saved_->bytes.data(), saved_->bytes.size());
     } else {
       Remove();
-      if (!keyExisted_) ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, key_.c_str());
+      if (!keyExisted_) ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key_.c_str(), view_, 0);
     }
   }
   ScopedRegistryValue(const ScopedRegistryValue&) = delete;
@@ -44,7 +45,7 @@ class ScopedRegistryValue {
   // Sets the value to exactly these bytes, of type `type`.
   void SetBytes(DWORD type, const void* bytes, std::size_t size) {
     HKEY handle = nullptr;
-    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_WRITE | view_, nullptr, &handle,
                           nullptr) != ERROR_SUCCESS)
       return;
     ::RegSetValueExA(handle, value_.c_str(), 0, type, static_cast<const BYTE*>(bytes),
@@ -54,7 +55,7 @@ class ScopedRegistryValue {
   // Removes the value, keeping the key.
   void Remove() {
     HKEY handle = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_WRITE, &handle) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_WRITE | view_, &handle) != ERROR_SUCCESS) return;
     ::RegDeleteValueA(handle, value_.c_str());
     ::RegCloseKey(handle);
   }
@@ -66,6 +67,7 @@ class ScopedRegistryValue {
   };
   std::string key_;
   std::string value_;
+  REGSAM view_;
   bool keyExisted_ = false;
   std::optional<Saved> saved_;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/FaultyPlatform.h"
 
@@ -19,8 +20,8 @@ class StillPlatform final : public FaultyPlatform {
  public:
   explicit StillPlatform(std::string simulatorDirectory, HardLinks hardLinks = HardLinks::kKept)
       : simulatorDirectory_(std::move(simulatorDirectory)), hardLinks_(hardLinks) {}
-  std::string ExplicitSimulatorDirectory() override { return simulatorDirectory_; }
-  std::string StoredSimulatorDirectory() override { return {}; }
+  platform::SimulatorDirectorySetting ExplicitSimulatorDirectory() override { return {simulatorDirectory_, "the test"}; }
+  std::vector<platform::SimulatorDirectorySetting> StoredSimulatorDirectories() override { return {}; }
   std::string AskForSimulatorDirectory() override { return {}; }
   std::int64_t NowUtc() override { return kFixedTime; }
   platform::Status MapReadOnly(const std::string& path, platform::FileView& view) override {

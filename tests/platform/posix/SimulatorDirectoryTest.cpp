@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AbsolutePath.h"
 #include "platform/posix/PosixPlatform.h"
 #include "tests/platform/posix/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
@@ -15,6 +16,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Returns the one stored directory; "" when none is stored.
+std::string Stored(platform::PosixPlatform& os) {
+  const std::vector<platform::SimulatorDirectorySetting> stored = os.StoredSimulatorDirectories();
+  EXPECT_LE(stored.size(), 1u);
+  return stored.empty() ? std::string() : stored.front().directory;
+}
 
 TEST(SimulatorDirectoryTest, ExplicitDirectoryIsTheEnvironmentVariable) {
   struct Case {
@@ -32,7 +40,8 @@ TEST(SimulatorDirectoryTest, ExplicitDirectoryIsTheEnvironmentVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ScopedEnvironment variable("VANTRA2_DIR", c.value);
-    EXPECT_EQ(os.ExplicitSimulatorDirectory(), c.expected);
+    EXPECT_EQ(os.ExplicitSimulatorDirectory().directory, c.expected);
+    EXPECT_EQ(os.ExplicitSimulatorDirectory().source, "VANTRA2_DIR");
   }
 }
 
@@ -41,14 +50,18 @@ TEST(SimulatorDirectoryTest, StoresUnderXdgConfigHomeAndReadsItBack) {
   const ScopedEnvironment config("XDG_CONFIG_HOME", dir / "config");
   const fs::path folder = dir.Path() / "config" / "kalvoreth";
   platform::PosixPlatform os;
-  EXPECT_EQ(os.StoredSimulatorDirectory(), "");
+  EXPECT_TRUE(os.StoredSimulatorDirectories().empty());
+  EXPECT_EQ(os.SimulatorDirectoryStore(), (folder / "vantra2-path").string());
 
   ASSERT_EQ(os.StoreSimulatorDirectory("/home/alice/Vantra2/"), platform::kOk);
   EXPECT_EQ(ReadFileText(folder / "vantra2-path"), "/home/alice/Vantra2/\n");
-  EXPECT_EQ(os.StoredSimulatorDirectory(), "/home/alice/Vantra2/");
+  const std::vector<platform::SimulatorDirectorySetting> stored = os.StoredSimulatorDirectories();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].directory, "/home/alice/Vantra2/");
+  EXPECT_EQ(stored[0].source, (folder / "vantra2-path").string());
 
   ASSERT_EQ(os.StoreSimulatorDirectory("/mnt/games/Vantra II/"), platform::kOk);
-  EXPECT_EQ(os.StoredSimulatorDirectory(), "/mnt/games/Vantra II/");
+  EXPECT_EQ(Stored(os), "/mnt/games/Vantra II/");
   EXPECT_EQ(EntriesOf(folder), (std::vector<std::string>{"vantra2-path"}));  // no temporary left
 }
 
@@ -62,7 +75,7 @@ TEST(SimulatorDirectoryTest, WithoutXdgConfigHomeUsesDotConfigInHome) {
     platform::PosixPlatform os;
     ASSERT_EQ(os.StoreSimulatorDirectory("/opt/Vantra2/"), platform::kOk);
     EXPECT_EQ(ReadFileText(dir.Path() / ".config" / "kalvoreth" / "vantra2-path"), "/opt/Vantra2/\n");
-    EXPECT_EQ(os.StoredSimulatorDirectory(), "/opt/Vantra2/");
+    EXPECT_EQ(Stored(os), "/opt/Vantra2/");
   }
 }
 
@@ -83,7 +96,7 @@ TEST(SimulatorDirectoryTest, StoredDirectoryIsTheFirstLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     dir.Write("kalvoreth/vantra2-path", c.content);
-    EXPECT_EQ(os.StoredSimulatorDirectory(), c.expected);
+    EXPECT_EQ(Stored(os), c.expected);
   }
 }
 
@@ -99,7 +112,7 @@ TEST(SimulatorDirectoryTest, StoringReportsFailuresAndKeepsTheOldFile) {
   ASSERT_EQ(os.StoreSimulatorDirectory("/opt/Vantra2/"), platform::kOk);
   EXPECT_EQ(os.StoreSimulatorDirectory("/two\nlines/"), platform::kErrorInvalidParameter);
   EXPECT_EQ(os.StoreSimulatorDirectory(""), platform::kErrorInvalidParameter);
-  EXPECT_EQ(os.StoredSimulatorDirectory(), "/opt/Vantra2/");
+  EXPECT_EQ(Stored(os), "/opt/Vantra2/");
 
   // A folder where the file belongs makes the final move fail; the temporary goes away.
   const fs::path folder = dir.Path() / "config" / "kalvoreth";
@@ -107,6 +120,12 @@ TEST(SimulatorDirectoryTest, StoringReportsFailuresAndKeepsTheOldFile) {
   fs::create_directory(folder / "vantra2-path");
   EXPECT_EQ(os.StoreSimulatorDirectory("/opt/Other/"), platform::kErrorAccessDenied);
   EXPECT_EQ(EntriesOf(folder), (std::vector<std::string>{"vantra2-path"}));
+}
+
+TEST(SimulatorDirectoryTest, AbsolutePathsBeginAtTheRoot) {
+  for (const char* absolute : {"/", "/home/alice", "//server"}) EXPECT_TRUE(platform::IsAbsolutePath(absolute)) << absolute;
+  for (const char* relative : {"", "Sim", "./Sim", "~/Sim", "C:\\Games", "\\\\server\\games"})
+    EXPECT_FALSE(platform::IsAbsolutePath(relative)) << relative;
 }
 
 TEST(SimulatorDirectoryTest, CanonicalFormIsAbsoluteKeepsCaseAndEndsInASeparator) {

@@ -1,10 +1,13 @@
 // What the Windows backend adds to the platform contract: sharing modes, local time stamps,
-// the canonical simulator directory, the ANSI code page and exit codes.
+// the canonical simulator directory, absolute paths, read-only files, the ANSI code page and
+// exit codes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
+#include "platform/AbsolutePath.h"
 #include "platform/ExitStatus.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/WindowsHeaders.h"
@@ -126,8 +129,52 @@ TEST(Win32PlatformTest, UpperCasesByTheAnsiCodePage) {
 TEST(Win32PlatformTest, ExplicitSimulatorDirectoryIsNeverGiven) {
   // The environment variable that names it on POSIX means nothing here.
   ::SetEnvironmentVariableA("VANTRA2_DIR", "C:\\Elsewhere");
-  EXPECT_EQ(platform::Win32Platform().ExplicitSimulatorDirectory(), "");
+  EXPECT_EQ(platform::Win32Platform().ExplicitSimulatorDirectory().directory, "");
   ::SetEnvironmentVariableA("VANTRA2_DIR", nullptr);
+}
+
+TEST(Win32PlatformTest, AbsolutePathsNameADriveAndItsRootOrAShare) {
+  for (const char* absolute : {"C:\\Games", "d:/games", "Z:\\", "\\\\server\\share", "//server/share"})
+    EXPECT_TRUE(platform::IsAbsolutePath(absolute)) << absolute;
+  // Each of these depends on a current directory, of the drive or of the process.
+  for (const char* relative : {"", "Games", "..\\Games", "\\Games", "C:Games", "C:"})
+    EXPECT_FALSE(platform::IsAbsolutePath(relative)) << relative;
+
+  const TempDir dir;
+  char current[MAX_PATH] = {};
+  ASSERT_NE(::GetCurrentDirectoryA(MAX_PATH, current), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryA(dir.Path().string().c_str()));
+  EXPECT_EQ(platform::AbsolutePath("Sim"), dir / "Sim");
+  EXPECT_EQ(platform::AbsolutePath("Sim\\..\\Other"), dir / "Other");
+  ::SetCurrentDirectoryA(current);
+  EXPECT_EQ(platform::AbsolutePath("C:\\Games\\Vantra II"), "C:\\Games\\Vantra II");
+}
+
+TEST(Win32PlatformTest, AReadOnlyFileIsReplacedAndItsOtherNameKeepsItsBytes) {
+  platform::Win32Platform os;
+  const TempDir dir;
+  const std::string archive = dir.Write("AIRPORT.POD", "old archive");
+  const std::string fresh = dir.Write("AIRPORT.TMP", "new archive");
+  ASSERT_EQ(os.MakeHardLink(archive, dir / "AIRPORT.ZEL"), platform::kOk);
+  ASSERT_TRUE(::SetFileAttributesA(archive.c_str(), FILE_ATTRIBUTE_READONLY));  // as copied from a CD
+
+  ASSERT_EQ(os.MoveReplacing(fresh, archive), platform::kOk);
+  EXPECT_EQ(ReadFileText(archive), "new archive");
+  EXPECT_EQ(ReadFileText(dir / "AIRPORT.ZEL"), "old archive");
+  // The attribute belongs to the file, which the backup names now: it went with the replace.
+  EXPECT_EQ(::GetFileAttributesA((dir / "AIRPORT.ZEL").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+TEST(Win32PlatformTest, AFailedReplaceLeavesTheReadOnlyAttribute) {
+  platform::Win32Platform os;
+  const TempDir dir;
+  const std::string archive = dir.Write("AIRPORT.POD", "old archive");
+  ASSERT_TRUE(::SetFileAttributesA(archive.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(os.MoveReplacing(dir / "MISSING.TMP", archive), platform::kErrorFileNotFound);
+  EXPECT_NE(::GetFileAttributesA(archive.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  ::SetFileAttributesA(archive.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+  EXPECT_EQ(ReadFileText(archive), "old archive");
 }
 
 TEST(Win32PlatformTest, ExitStatusIsTheErrorCodeButNeverSuccessOrUsage) {
