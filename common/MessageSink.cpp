@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "platform/StandardOutput.h"
 
@@ -47,7 +48,11 @@ void MessageSink::Print(const char* format, ...) {
   callback(userData, text.c_str());
 }
 
-void MessageSink::Flush() { Instance().WritePending(); }
+platform::Status MessageSink::Flush() {
+  MessageSink& sink = Instance();
+  sink.WritePending();
+  return std::exchange(sink.failure_, platform::kOk);
+}
 
 void MessageSink::WriteToStream(void* userData, const char* text) {
   auto* sink = static_cast<MessageSink*>(userData);
@@ -59,7 +64,8 @@ void MessageSink::WriteToStream(void* userData, const char* text) {
 void MessageSink::WritePending() {
   if (stream == stdout) {
     // Past the C library, which sends each line to a console on its own.
-    (void)platform::WriteStandardOutputText(pending_);
+    const platform::Status status = platform::WriteStandardOutputText(pending_);
+    if (failure_ == platform::kOk) failure_ = status;
   } else if (stream != nullptr) {
     std::fwrite(pending_.data(), 1, pending_.size(), stream);
     std::fflush(stream);

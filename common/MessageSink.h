@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Platform.h"
+
 // The one channel for progress lines and the error report. Tests replace the callback to
 // capture what the program prints.
 //
@@ -27,8 +29,10 @@ class MessageSink {
   Print(const char* format, ...);
 
   // Writes what the process-wide sink holds back to its stream, and flushes the stream. Never
-  // raises; a failed write is ignored, as console output is.
-  static void Flush();
+  // raises. Returns the system's code of the first write to standard output that failed since
+  // the last Flush, kOk when none did: progress lines may ignore it, as console output is
+  // ignored, but a program whose output is a document must not report success without it.
+  static platform::Status Flush();
 
   // The default callback: adds `text` to what the sink `userData` holds back for its stream,
   // and writes the whole block once it is large.
@@ -48,5 +52,6 @@ class MessageSink {
   // Writes `pending_` to the stream and empties it.
   void WritePending();
 
-  std::string pending_;  // printed, not yet written to the stream
+  std::string pending_;                       // printed, not yet written to the stream
+  platform::Status failure_ = platform::kOk;  // the first failed write since the last Flush
 };

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
@@ -41,10 +42,11 @@ int RunAssociate(const CommandContext& context) {
     RAISE(status, "Unable to associate %s files with %s", type.extension.c_str(), program.c_str());
   }
   if (remove) {
-    std::printf("%s files are no longer associated with kalvoreth\n", type.extension.c_str());
+    MessageSink::Instance().Print("%s files are no longer associated with kalvoreth\n",
+                                  type.extension.c_str());
   } else {
-    std::printf("%s files now open with %s -PX, and offer Preview, for this user\n", type.extension.c_str(),
-                program.c_str());
+    MessageSink::Instance().Print("%s files now open with %s -PX, and offer Preview, for this user\n",
+                                  type.extension.c_str(), program.c_str());
   }
   return kSuccessStatus;
 }

@@ -13,7 +13,6 @@
 // Every other case (NEW holding a key more often than OLD, or twice where OLD lacks it) no
 // merge can reach, and is refused.
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -22,6 +21,7 @@
 
 #include "DbLib/ZelDb.h"
 #include "DbLib/ZelDbdHeader.h"
+#include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
@@ -189,6 +189,6 @@ int RunDiff(const CommandContext& context) {
     }
   }
   dex.Write(out, context.os);
-  std::printf("%s\n", dex.Summary(out).c_str());
+  MessageSink::Instance().Print("%s\n", dex.Summary(out).c_str());
   return kSuccessStatus;
 }

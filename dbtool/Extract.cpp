@@ -1,5 +1,4 @@
 // kalvoreth-db extract: copies entries of an archive into a directory, under their base names.
-#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -7,11 +6,12 @@
 #include <vector>
 
 #include "PodLib/OutputFile.h"
+#include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/ArchiveOperand.h"
 #include "dbtool/CommandArguments.h"
-#include "dbtool/Directories.h"
 #include "dbtool/Commands.h"
+#include "dbtool/Directories.h"
 #include "dbtool/EntryBaseName.h"
 #include "dbtool/NumberText.h"
 
@@ -95,7 +95,8 @@ int RunExtract(const CommandContext& context) {
   MakeDirectories(directory, context.os);
   for (const PodEntry& entry : entries)
     WriteEntry(entry, Joined(directory, EntryBaseName(entry.GetName())), context.os);
-  std::printf("Extracted %s %s into %s\n", WithThousands(static_cast<std::int64_t>(entries.size())).c_str(),
-              entries.size() == 1 ? "file" : "files", directory.c_str());
+  MessageSink::Instance().Print("Extracted %s %s into %s\n",
+                                WithThousands(static_cast<std::int64_t>(entries.size())).c_str(),
+                                entries.size() == 1 ? "file" : "files", directory.c_str());
   return kSuccessStatus;
 }

@@ -6,6 +6,7 @@
 
 #include "MergeLib/HistoryOfRuns.h"
 #include "common/FormatText.h"
+#include "common/MessageSink.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/Installation.h"
@@ -27,30 +28,35 @@ std::string TimeText(const RunRecord& record, platform::Platform& os) {
 
 void PrintText(const std::vector<KeptRun>& runs, std::uint64_t bytesHeld, platform::Platform& os) {
   if (runs.empty()) {
-    std::printf("The history of runs is empty.\n");
+    MessageSink::Instance().Print("The history of runs is empty.\n");
     return;
   }
   for (const KeptRun& run : runs) {
     if (!run.record) {
-      std::printf("Run %u: no record, left by an interrupted run or undo; undo removes it\n\n", run.number);
+      MessageSink::Instance().Print(
+          "Run %u: no record, left by an interrupted run or undo; undo removes it\n\n", run.number);
       continue;
     }
     const RunRecord& record = *run.record;
-    std::printf("Run %u, %s: %s\n", run.number, TimeText(record, os).c_str(), record.ending.Text().c_str());
+    MessageSink::Instance().Print("Run %u, %s: %s\n", run.number, TimeText(record, os).c_str(),
+                                  record.ending.Text().c_str());
     std::string switches;
     for (const std::string& name : record.switches) switches += " " + name;
-    std::printf("  switches:%s\n", switches.empty() ? " none" : switches.c_str());
-    for (const std::string& name : record.dexFiles) std::printf("  DEX file: %s\n", name.c_str());
+    MessageSink::Instance().Print("  switches:%s\n", switches.empty() ? " none" : switches.c_str());
+    for (const std::string& name : record.dexFiles)
+      MessageSink::Instance().Print("  DEX file: %s\n", name.c_str());
     for (const DatabaseChanges& changes : record.databases) {
-      std::printf("  %-9s %s -> %s records: %s added, %s replaced, %s deleted\n", changes.database.c_str(),
-                  WithThousands(changes.recordsBefore).c_str(), WithThousands(changes.recordsAfter).c_str(),
-                  WithThousands(changes.added).c_str(), WithThousands(changes.replaced).c_str(),
-                  WithThousands(changes.deleted).c_str());
+      MessageSink::Instance().Print(
+          "  %-9s %s -> %s records: %s added, %s replaced, %s deleted\n", changes.database.c_str(),
+          WithThousands(changes.recordsBefore).c_str(), WithThousands(changes.recordsAfter).c_str(),
+          WithThousands(changes.added).c_str(), WithThousands(changes.replaced).c_str(),
+          WithThousands(changes.deleted).c_str());
     }
-    std::printf("\n");
+    MessageSink::Instance().Print("\n");
   }
-  std::printf("%zu %s; the history holds %s bytes that no other file holds.\n", runs.size(),
-              runs.size() == 1 ? "run" : "runs", WithThousands(static_cast<std::int64_t>(bytesHeld)).c_str());
+  MessageSink::Instance().Print("%zu %s; the history holds %s bytes that no other file holds.\n", runs.size(),
+                                runs.size() == 1 ? "run" : "runs",
+                                WithThousands(static_cast<std::int64_t>(bytesHeld)).c_str());
 }
 
 void WriteStrings(JsonWriter& json, const std::vector<std::string>& texts) {
@@ -107,7 +113,7 @@ void PrintJson(const std::vector<KeptRun>& runs, std::uint64_t bytesHeld, platfo
   json.Key("bytesHeld");
   json.Number(static_cast<std::int64_t>(bytesHeld));
   json.EndObject();
-  std::fputs(json.TakeText().c_str(), stdout);
+  MessageSink::Instance().Print("%s", json.TakeText().c_str());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // kalvoreth-db list: the entries of one archive in directory order, with its format and description.
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "common/MessageSink.h"
 #include "dbtool/ArchiveOperand.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
@@ -15,14 +15,15 @@ namespace {
 std::string Format(const PodFile& archive) { return "POD" + std::to_string(archive.GetVersion()); }
 
 void PrintText(const PodFile& archive, const std::string& path) {
-  std::printf("%s: %s, \"%s\", %s %s\n", path.c_str(), Format(archive).c_str(),
-              archive.GetDescription().c_str(), WithThousands(archive.GetCount()).c_str(),
-              archive.GetCount() == 1 ? "entry" : "entries");
-  std::printf("%13s  %-19s  %s\n", "BYTES", "TIME", "NAME");
+  MessageSink::Instance().Print("%s: %s, \"%s\", %s %s\n", path.c_str(), Format(archive).c_str(),
+                                archive.GetDescription().c_str(), WithThousands(archive.GetCount()).c_str(),
+                                archive.GetCount() == 1 ? "entry" : "entries");
+  MessageSink::Instance().Print("%13s  %-19s  %s\n", "BYTES", "TIME", "NAME");
   for (int index = 0; index < archive.GetCount(); ++index) {
     const PodEntry entry = archive.GetEntry(index);
-    std::printf("%13s  %-19s  %s\n", WithThousands(entry.GetSize()).c_str(),
-                IsoTime(entry.GetTimeStamp()).c_str(), std::string(entry.GetName()).c_str());
+    MessageSink::Instance().Print("%13s  %-19s  %s\n", WithThousands(entry.GetSize()).c_str(),
+                                  IsoTime(entry.GetTimeStamp()).c_str(),
+                                  std::string(entry.GetName()).c_str());
   }
 }
 
@@ -48,7 +49,7 @@ void PrintJson(const PodFile& archive) {
   }
   json.EndArray();
   json.EndObject();
-  std::fputs(json.TakeText().c_str(), stdout);
+  MessageSink::Instance().Print("%s", json.TakeText().c_str());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // kalvoreth-db make-dex: a DEX file from a CSV file whose first row names template fields.
-#include <cstdio>
 #include <string>
 
 #include "DbLib/ZelDb.h"
 #include "PodLib/MappedFile.h"
+#include "common/MessageSink.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/CsvToDex.h"
@@ -25,6 +25,6 @@ int RunMakeDex(const CommandContext& context) {
   csvFile.Open(csvPath);
   const DexFileBuilder dex = DexFromCsv(csvFile.Bytes(), csvPath, db.GetTemplate(), stem);
   dex.Write(out, context.os);
-  std::printf("%s\n", dex.Summary(out).c_str());
+  MessageSink::Instance().Print("%s\n", dex.Summary(out).c_str());
   return kSuccessStatus;
 }

@@ -1,12 +1,12 @@
 // kalvoreth-db preview: what kalvoreth with the same switches would do to the installation,
 // changing nothing.
 #include <algorithm>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "PodLib/OutputFile.h"
+#include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
@@ -43,30 +43,32 @@ void PrintText(std::span<const DexPreview> previews) {
   const DexPreview* stop = nullptr;
   for (const DexPreview& preview : previews) {
     if (!preview.reached) {
-      std::printf("%s: not reached\n", preview.dex.c_str());
+      MessageSink::Instance().Print("%s: not reached\n", preview.dex.c_str());
       continue;
     }
     if (preview.database.empty()) {
-      std::printf("%s:\n", preview.dex.c_str());
+      MessageSink::Instance().Print("%s:\n", preview.dex.c_str());
     } else {
-      std::printf("%s into DATABASE\\%s: %i to add, %i to replace, %i to delete, %i already deleted\n",
-                  preview.dex.c_str(), preview.database.c_str(), preview.Count(MergeChange::kAdded),
-                  preview.Count(MergeChange::kReplaced), preview.Count(MergeChange::kDeleted),
-                  preview.Count(MergeChange::kAlreadyDeleted));
+      MessageSink::Instance().Print(
+          "%s into DATABASE\\%s: %i to add, %i to replace, %i to delete, %i already deleted\n",
+          preview.dex.c_str(), preview.database.c_str(), preview.Count(MergeChange::kAdded),
+          preview.Count(MergeChange::kReplaced), preview.Count(MergeChange::kDeleted),
+          preview.Count(MergeChange::kAlreadyDeleted));
     }
     if (preview.recordSize)
-      std::printf("  record size %i -> %i bytes: the DEX file would be rewritten\n", preview.recordSize->from,
-                  preview.recordSize->to);
+      MessageSink::Instance().Print("  record size %i -> %i bytes: the DEX file would be rewritten\n",
+                                    preview.recordSize->from, preview.recordSize->to);
     for (const RunwayKeyChange& change : preview.runwayKeys)
-      std::printf("  runway key %s -> %s for airport %s runway %s\n", change.oldKey.c_str(),
-                  change.newKey.c_str(), change.airport.c_str(), change.runway.c_str());
+      MessageSink::Instance().Print("  runway key %s -> %s for airport %s runway %s\n", change.oldKey.c_str(),
+                                    change.newKey.c_str(), change.airport.c_str(), change.runway.c_str());
     if (!preview.runwayKeys.empty())
-      std::printf("  the DEX file would be rewritten with the new runway keys\n");
+      MessageSink::Instance().Print("  the DEX file would be rewritten with the new runway keys\n");
     for (const PreviewedChange& change : preview.changes)
-      std::printf("  %s %s\n", ActionName(change.change), change.key.c_str());
+      MessageSink::Instance().Print("  %s %s\n", ActionName(change.change), change.key.c_str());
     if (preview.error) {
-      std::printf("  the run stops here with error 0x%x: %s\n", static_cast<unsigned>(preview.error->Code()),
-                  MessageLine(*preview.error).c_str());
+      MessageSink::Instance().Print("  the run stops here with error 0x%x: %s\n",
+                                    static_cast<unsigned>(preview.error->Code()),
+                                    MessageLine(*preview.error).c_str());
       stop = &preview;
     } else {
       ++merged;
@@ -74,9 +76,10 @@ void PrintText(std::span<const DexPreview> previews) {
   }
   const char* files = merged == 1 ? "file" : "files";
   if (stop != nullptr) {
-    std::printf("The run would stop at %s, after merging %i DEX %s.\n", stop->dex.c_str(), merged, files);
+    MessageSink::Instance().Print("The run would stop at %s, after merging %i DEX %s.\n", stop->dex.c_str(),
+                                  merged, files);
   } else {
-    std::printf("The run would merge %i DEX %s.\n", merged, files);
+    MessageSink::Instance().Print("The run would merge %i DEX %s.\n", merged, files);
   }
 }
 
@@ -161,10 +164,10 @@ void PrintJson(std::span<const DexPreview> previews) {
   for (const DexPreview& preview : previews) {
     WriteDexObject(json, preview);
     // Streamed file by file: a world-sized preview lists tens of thousands of records.
-    std::fputs(json.TakeText().c_str(), stdout);
+    MessageSink::Instance().Print("%s", json.TakeText().c_str());
   }
   json.EndArray();
-  std::fputs(json.TakeText().c_str(), stdout);
+  MessageSink::Instance().Print("%s", json.TakeText().c_str());
 }
 
 void WriteMap(const std::string& path, std::span<const DexPreview> previews, platform::Platform& os) {

@@ -1,8 +1,8 @@
 // kalvoreth-db set-dir: stores the simulator directory where kalvoreth looks for it.
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
@@ -19,9 +19,10 @@ int RunSetDir(const CommandContext& context) {
   const std::string store = context.os.SimulatorDirectoryStore();
   if (const platform::Status status = context.os.StoreSimulatorDirectory(directory); status != platform::kOk)
     RAISE(status, "Unable to store the simulator directory in %s", store.c_str());
-  std::printf("Stored %s in %s\n", directory.c_str(), store.c_str());
+  MessageSink::Instance().Print("Stored %s in %s\n", directory.c_str(), store.c_str());
   if (const platform::SimulatorDirectorySetting named = context.os.ExplicitSimulatorDirectory();
       !named.directory.empty())
-    std::printf("While %s is set, kalvoreth takes %s instead\n", named.source.c_str(), named.directory.c_str());
+    MessageSink::Instance().Print("While %s is set, kalvoreth takes %s instead\n", named.source.c_str(),
+                                  named.directory.c_str());
   return kSuccessStatus;
 }

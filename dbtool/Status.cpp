@@ -1,10 +1,10 @@
 // kalvoreth-db status: what the installation holds of each database, and what needs attention.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "PodLib/PodList.h"
 #include "common/FormatText.h"
+#include "common/MessageSink.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseState.h"
@@ -89,13 +89,15 @@ std::string HolderName(const LockHolder& holder) {
 
 void PrintTable(const FoundDirectory& found, const std::vector<std::string>& installationNotes,
                 const std::vector<DatabaseState>& states, const std::optional<LockHolder>& changing) {
-  std::printf("Simulator directory: %s (from %s)\n", GetSimulatorDirectory().c_str(), SourceText(found).c_str());
+  MessageSink::Instance().Print("Simulator directory: %s (from %s)\n", GetSimulatorDirectory().c_str(),
+                                SourceText(found).c_str());
   if (changing)
-    std::printf("Being changed by %s: the files below are as found in the middle of its run.\n",
-                HolderName(*changing).c_str());
-  std::printf("\n");
-  std::printf("%-9s %13s  %-19s %9s  %-19s  %5s  %s\n", "DATABASE", "ARCHIVE BYTES", "ARCHIVE TIME", "RECORDS",
-              "BACKUP", "LOOSE", "LEFTOVER");
+    MessageSink::Instance().Print(
+        "Being changed by %s: the files below are as found in the middle of its run.\n",
+        HolderName(*changing).c_str());
+  MessageSink::Instance().Print("\n");
+  MessageSink::Instance().Print("%-9s %13s  %-19s %9s  %-19s  %5s  %s\n", "DATABASE", "ARCHIVE BYTES",
+                                "ARCHIVE TIME", "RECORDS", "BACKUP", "LOOSE", "LEFTOVER");
   for (const DatabaseState& state : states) {
     const std::string size = state.archive ? WithThousands(static_cast<std::int64_t>(state.archive->size)) : "missing";
     const std::string time = state.archive ? TimeText(*state.archive) : "-";
@@ -103,18 +105,20 @@ void PrintTable(const FoundDirectory& found, const std::vector<std::string>& ins
     const std::string backup = state.backup ? TimeText(*state.backup) : "none";
     const std::string loose = state.loose.empty() ? "-" : std::to_string(state.loose.size());
     const std::string leftover = state.leftover ? state.leftover->path : "-";
-    std::printf("%-9s %13s  %-19s %9s  %-19s  %5s  %s\n", state.database->stem, size.c_str(), time.c_str(),
-                records.c_str(), backup.c_str(), loose.c_str(), leftover.c_str());
+    MessageSink::Instance().Print("%-9s %13s  %-19s %9s  %-19s  %5s  %s\n", state.database->stem,
+                                  size.c_str(), time.c_str(), records.c_str(), backup.c_str(), loose.c_str(),
+                                  leftover.c_str());
   }
 
   bool anyLoose = false;
   for (const DatabaseState& state : states) {
     if (state.loose.empty()) continue;
-    if (!anyLoose) std::printf("\nLoose files in DATABASE, which shadow their archive's copies:\n");
+    if (!anyLoose)
+      MessageSink::Instance().Print("\nLoose files in DATABASE, which shadow their archive's copies:\n");
     anyLoose = true;
-    std::printf("  %-9s", state.database->stem);
-    for (const FileFacts& file : state.loose) std::printf(" %s", file.path.c_str());
-    std::printf("\n");
+    MessageSink::Instance().Print("  %-9s", state.database->stem);
+    for (const FileFacts& file : state.loose) MessageSink::Instance().Print(" %s", file.path.c_str());
+    MessageSink::Instance().Print("\n");
   }
 
   std::vector<std::string> notes = installationNotes;
@@ -122,8 +126,8 @@ void PrintTable(const FoundDirectory& found, const std::vector<std::string>& ins
     const std::vector<std::string> ofDatabase = Notes(state);
     notes.insert(notes.end(), ofDatabase.begin(), ofDatabase.end());
   }
-  if (!notes.empty()) std::printf("\nNeeds attention:\n");
-  for (const std::string& note : notes) std::printf("  - %s\n", note.c_str());
+  if (!notes.empty()) MessageSink::Instance().Print("\nNeeds attention:\n");
+  for (const std::string& note : notes) MessageSink::Instance().Print("  - %s\n", note.c_str());
 }
 
 void WriteFile(JsonWriter& json, const std::optional<FileFacts>& file, bool withSize) {
@@ -216,7 +220,7 @@ void PrintJson(const FoundDirectory& found, const std::vector<std::string>& inst
   }
   json.EndArray();
   json.EndObject();
-  std::fputs(json.TakeText().c_str(), stdout);
+  MessageSink::Instance().Print("%s", json.TakeText().c_str());
 }
 
 }  // namespace

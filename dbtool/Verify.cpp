@@ -9,6 +9,7 @@
 #include "PodLib/PodList.h"
 #include "common/ErrorCodes.h"
 #include "common/FormatText.h"
+#include "common/MessageSink.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseCheck.h"
@@ -49,14 +50,14 @@ std::string Counted(std::int64_t count, const char* singular, const char* plural
 
 void PrintText(const Findings& findings, std::size_t databases) {
   for (const Finding& problem : findings.Problems())
-    std::printf("%s: %s\n", problem.file.c_str(), problem.message.c_str());
+    MessageSink::Instance().Print("%s: %s\n", problem.file.c_str(), problem.message.c_str());
   for (const Finding& note : findings.Notes())
-    std::printf("note: %s: %s\n", note.file.c_str(), note.message.c_str());
-  std::printf("Checked %s: %s, %s.\n",
-              Counted(static_cast<std::int64_t>(databases), "database", "databases").c_str(),
-              findings.ProblemCount() == 0 ? "no problems"
-                                           : Counted(findings.ProblemCount(), "problem", "problems").c_str(),
-              Counted(static_cast<std::int64_t>(findings.Notes().size()), "note", "notes").c_str());
+    MessageSink::Instance().Print("note: %s: %s\n", note.file.c_str(), note.message.c_str());
+  MessageSink::Instance().Print(
+      "Checked %s: %s, %s.\n", Counted(static_cast<std::int64_t>(databases), "database", "databases").c_str(),
+      findings.ProblemCount() == 0 ? "no problems"
+                                   : Counted(findings.ProblemCount(), "problem", "problems").c_str(),
+      Counted(static_cast<std::int64_t>(findings.Notes().size()), "note", "notes").c_str());
 }
 
 void WriteFindings(JsonWriter& json, const std::vector<Finding>& findings) {
@@ -80,7 +81,7 @@ void PrintJson(const Findings& findings) {
   json.Key("notes");
   WriteFindings(json, findings.Notes());
   json.EndObject();
-  std::fputs(json.TakeText().c_str(), stdout);
+  MessageSink::Instance().Print("%s", json.TakeText().c_str());
 }
 
 }  // namespace

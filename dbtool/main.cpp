@@ -1,8 +1,9 @@
 // kalvoreth-db: the companion command. The table below lists every command with its usage;
 // the usage text is printed from it and dispatch is a lookup in it.
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "common/FailedAllocation.h"
 #include "common/LocatedException.h"
 #include "common/MessageSink.h"
+#include "common/Raise.h"
 #include "dbtool/Commands.h"
 #include "platform/ExitStatus.h"
 
@@ -190,10 +192,10 @@ const std::vector<Command> kCommands = {
      &RunAssociate},
 };
 
-// Writes `text` with its words (a group in brackets or parentheses counts as one) broken onto
+// Returns `text` with its words (a group in brackets or parentheses counts as one) broken onto
 // lines of at most kHelpWidth columns; the first line begins with `firstIndent` spaces, the
 // others with `indent`.
-void PrintWrapped(std::FILE* stream, const std::string& text, std::size_t firstIndent, std::size_t indent) {
+std::string Wrapped(const std::string& text, std::size_t firstIndent, std::size_t indent) {
   std::vector<std::string> words(1);
   int depth = 0;
   for (const char c : text) {
@@ -204,11 +206,12 @@ void PrintWrapped(std::FILE* stream, const std::string& text, std::size_t firstI
     depth += (c == '[' || c == '(') - (c == ']' || c == ')');
     words.back() += c;
   }
+  std::string lines;
   std::string line(firstIndent, ' ');
   std::size_t lineStart = line.size();
   for (const std::string& word : words) {
     if (line.size() > lineStart && line.size() + 1 + word.size() > kHelpWidth) {
-      std::fprintf(stream, "%s\n", line.c_str());
+      lines += line + "\n";
       line.assign(indent, ' ');
       lineStart = line.size();
     } else if (line.size() > lineStart) {
@@ -216,40 +219,61 @@ void PrintWrapped(std::FILE* stream, const std::string& text, std::size_t firstI
     }
     line += word;
   }
-  std::fprintf(stream, "%s\n", line.c_str());
+  return lines + line + "\n";
 }
 
-void PrintUsage(std::FILE* stream) {
-  std::fputs(
+std::string UsageText() {
+  std::string text =
       "usage: kalvoreth-db [--dir SIMDIR] COMMAND [ARGUMENTS]\n"
       "\n"
       "Looks after a Vantra II installation that kalvoreth updates, and makes DEX\n"
       "files.\n"
       "\n"
-      "Commands:\n",
-      stream);
+      "Commands:\n";
   for (const Command& command : kCommands) {
-    PrintWrapped(stream, std::string(command.name) + " " + command.arguments, 2, 4);
-    PrintWrapped(stream, command.summary, 6, 6);
+    text += Wrapped(std::string(command.name) + " " + command.arguments, 2, 4);
+    text += Wrapped(command.summary, 6, 6);
   }
-  std::fputs(
-      "\n"
-      "Options:\n"
-      "  --dir SIMDIR  the simulator directory, holding VANTRA2.EXE; without it,\n"
-      "                found as kalvoreth finds it\n"
-      "  --help, /?    this text; 'kalvoreth-db COMMAND --help' describes a command\n",
-      stream);
+  return text +
+         "\n"
+         "Options:\n"
+         "  --dir SIMDIR  the simulator directory, holding VANTRA2.EXE; without it,\n"
+         "                found as kalvoreth finds it\n"
+         "  --help, /?    this text; 'kalvoreth-db COMMAND --help' describes a command\n";
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "kalvoreth-db: %s\n", message.c_str());
-  PrintUsage(stderr);
+  std::fprintf(stderr, "kalvoreth-db: %s\n%s", message.c_str(), UsageText().c_str());
   return kUsageStatus;
 }
 
-void PrintCommandUsage(const Command& command, std::FILE* stream) {
-  PrintWrapped(stream, std::string("usage: kalvoreth-db [--dir SIMDIR] ") + command.name + " " + command.arguments,
-               0, std::string_view("usage: kalvoreth-db ").size());
+std::string CommandUsageText(const Command& command) {
+  return Wrapped(std::string("usage: kalvoreth-db [--dir SIMDIR] ") + command.name + " " + command.arguments,
+                 0, std::string_view("usage: kalvoreth-db ").size());
+}
+
+// Runs `run`, which prints through the MessageSink, and returns its exit status. What it prints
+// is a document: a part of it lost (a full disk, a closed pipe) is a failure. Reports a failure
+// on standard output, or on standard error where standard output takes nothing.
+int RunReported(const std::function<int()>& run) {
+  try {
+    const int status = RaisingFailedAllocations(run);
+    if (const platform::Status written = MessageSink::Flush(); written != platform::kOk)
+      RAISE(written, "Unable to write to standard output");
+    return status;
+  } catch (const LocatedException& error) {
+    MessageSink::Instance().Print("%s\n", error.Describe().c_str());
+    if (MessageSink::Flush() != platform::kOk) std::fprintf(stderr, "%s\n", error.Describe().c_str());
+    return platform::ExitStatusForError(error.Code());
+  }
+}
+
+// Prints `text` as the answer to a request for help.
+int PrintHelp(const std::string& text) {
+  return RunReported([&] {
+    MessageSink::Instance().Print("%s", text.c_str());
+    return kSuccessStatus;
+  });
 }
 
 // Tells whether `word` asks for help: "--help", or "/?" as Windows programs take it.
@@ -266,10 +290,7 @@ int RunDbTool(std::span<const std::string> words, platform::Platform& os) {
   std::size_t next = 0;
   for (; next < words.size() && (words[next].starts_with("-") || IsHelp(words[next])); ++next) {
     const std::string& word = words[next];
-    if (IsHelp(word)) {
-      PrintUsage(stdout);
-      return kSuccessStatus;
-    }
+    if (IsHelp(word)) return PrintHelp(UsageText());
     std::string value;
     if (word.starts_with("--dir=")) {
       value = word.substr(6);
@@ -289,28 +310,17 @@ int RunDbTool(std::span<const std::string> words, platform::Platform& os) {
                                     [&](const Command& candidate) { return name == candidate.name; });
   if (command == kCommands.end()) return UsageError("unknown command " + name);
 
-  CommandContext context{name, {words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end()},
-                         simulatorDirectory, os};
-  if (AsksForHelp(context.arguments)) {
-    PrintCommandUsage(*command, stdout);
-    std::printf("\n%s", command->details);
-    return kSuccessStatus;
-  }
-  try {
-    const int status = RaisingFailedAllocations([&] { return command->run(context); });
-    if (status == kUsageStatus) PrintCommandUsage(*command, stderr);
-    return status;
-  } catch (const LocatedException& error) {
-    MessageSink::Instance().Print("%s\n", error.Describe().c_str());
-    return platform::ExitStatusForError(error.Code());
-  }
+  CommandContext context{
+      name, {words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end()}, simulatorDirectory, os};
+  if (AsksForHelp(context.arguments)) return PrintHelp(CommandUsageText(*command) + "\n" + command->details);
+  const int status = RunReported([&] { return command->run(context); });
+  if (status == kUsageStatus) std::fputs(CommandUsageText(*command).c_str(), stderr);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = RunDbTool(words, platform::Default());
-  MessageSink::Flush();  // the lines and the report that the libraries printed
-  return status;
+  return RunDbTool(words, platform::Default());
 }
