@@ -45,7 +45,7 @@ ZelDbRecord::ZelDbRecord(const ZelDbRecord& other)
   std::copy_n(other.data_, std::min(other.size_, size_), data_);
 }
 
-ZelDbRecord::ZelDbRecord(ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
+ZelDbRecord::ZelDbRecord(const ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
                          const ZelDbTemplate& dbTemplate, IndexKeys& keys)
     : data_(bytes.empty() ? nullptr : bytes.data()),
       size_(bytes.size()),

@@ -25,6 +25,7 @@ class ZelDexHeader final : public ZelDbHeader {
   std::string GetName() const override;
   void SetRecordCount(std::int32_t count) override;
   std::size_t Size() const override { return kSize; }
+  bool IsDex() const override { return true; }
 
   void SetRecordSize(std::int32_t size);
 
