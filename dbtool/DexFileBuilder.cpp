@@ -1,11 +1,9 @@
 #include "dbtool/DexFileBuilder.h"
 
-#include <algorithm>
 #include <cassert>
 #include <limits>
 
 #include "DbLib/ZelDexHeader.h"
-#include "PodLib/ByteOrder.h"
 #include "PodLib/OutputFile.h"
 #include "common/Raise.h"
 #include "dbtool/Directories.h"
@@ -22,22 +20,20 @@ void DexFileBuilder::Add(std::span<const std::byte> record, Change change) {
 }
 
 void DexFileBuilder::Write(const std::string& path, platform::Platform& os) const {
-  // The name needs a terminator only when it is shorter than the field.
-  if (databaseName_.size() > ZelDexHeader::kNameWidth)
+  if (!ZelDexHeader::HoldsName(databaseName_))
     RAISE(errors::kInvalidDatabaseName, "Invalid database name %s in %s", databaseName_.c_str(), path.c_str());
   if (records_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     RAISE(errors::kInvalidHeader, "Invalid header in %s", path.c_str());
-  std::vector<std::byte> header(ZelDexHeader::kSize);
-  std::transform(databaseName_.begin(), databaseName_.end(), header.begin(),
-                 [](char c) { return static_cast<std::byte>(c); });
-  StoreLeInt32(&header[ZelDexHeader::kRecordSizeOffset], recordSize_);
-  StoreLeInt32(&header[ZelDexHeader::kRecordCountOffset], count_);
+  ZelDexHeader header;
+  header.SetName(databaseName_);
+  header.SetRecordSize(recordSize_);
+  header.SetRecordCount(count_);
 
   MakeParentDirectories(path, os);
   OutputFile output(os);
   if (const platform::Status status = output.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open file %s", path.c_str());
-  output.Write(header);
+  output.Write(header.Bytes(0));
   output.Write(records_);
   output.Commit();
 }
