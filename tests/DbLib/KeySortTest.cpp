@@ -61,48 +61,38 @@ constexpr std::size_t kMillion = 1'000'000;
 TEST(KeySortTest, AgreesWithStableSortOnAMillionKeys) {
   struct Case {
     const char* what;
-    // Makes the keys; a database often lies in key order with new records after it.
-    std::vector<std::string> (*keys)(std::mt19937& random);
+    // A database often lies in key order with new records after it.
+    bool sortedButTheLast1000;
     bool permutedPositions;
   };
   const Case cases[] = {
-      {"random keys",
-       [](std::mt19937& random) {
-         std::vector<std::string> keys(kMillion);
-         for (std::string& key : keys) key = RandomKey(random);
-         return keys;
-       },
-       false},
-      {"sorted keys with random ones after them",
-       [](std::mt19937& random) {
-         std::vector<std::string> keys(kMillion);
-         for (std::string& key : keys) key = RandomKey(random);
-         std::ranges::sort(keys.begin(), keys.end() - 1000, [](const std::string& a, const std::string& b) {
-           return std::string_view(a) < std::string_view(b);
-         });
-         return keys;
-       },
-       false},
-      {"random keys at written positions",
-       [](std::mt19937& random) {
-         std::vector<std::string> keys(kMillion);
-         for (std::string& key : keys) key = RandomKey(random);
-         return keys;
-       },
-       true},
+      {"random keys", false, false},
+      {"sorted keys with random ones after them", true, false},
+      {"random keys at written positions", false, true},
   };
   std::mt19937 random(20);
   KeySort sorter;  // one sorter for all cases, as a database keeps it from sort to sort
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const StringKeys keys(c.keys(random));
+    std::vector<std::string> texts(kMillion);
+    for (std::string& text : texts) text = RandomKey(random);
+    if (c.sortedButTheLast1000)
+      std::sort(texts.begin(), texts.end() - 1000, [](const std::string& a, const std::string& b) {
+        return std::string_view(a) < std::string_view(b);
+      });
+    const StringKeys keys(std::move(texts));
     std::vector<std::uint32_t> positions;
     if (c.permutedPositions) {
       positions.resize(kMillion);
       std::iota(positions.begin(), positions.end(), 0u);
       std::ranges::shuffle(positions, random);
     }
-    EXPECT_EQ(SortedSlots(sorter, keys, positions), ExpectedOrder(keys.Keys(), positions));
+    const std::vector<std::uint32_t> sorted = SortedSlots(sorter, keys, positions);
+    const std::vector<std::uint32_t> expected = ExpectedOrder(keys.Keys(), positions);
+    ASSERT_EQ(sorted.size(), expected.size());
+    // A million slots are too many to print: the first difference tells enough.
+    const auto difference = std::ranges::mismatch(sorted, expected);
+    EXPECT_TRUE(difference.in1 == sorted.end()) << "first difference at " << difference.in1 - sorted.begin();
   }
 }
 
