@@ -27,4 +27,6 @@ class ZelDbHeader {
   virtual void SetRecordCount(std::int32_t count) = 0;
   // Returns the header's size in bytes.
   virtual std::size_t Size() const = 0;
+  // Tells whether this is an exchange file's header (a ZelDexHeader).
+  virtual bool IsDex() const = 0;
 };

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "DbLib/FieldRead.h"
 #include "DbLib/IndexKeys.h"
 #include "DbLib/ZelDb.h"
 #include "PodLib/ByteOrder.h"
@@ -45,7 +46,7 @@ ZelDbRecord::ZelDbRecord(const ZelDbRecord& other)
   std::copy_n(other.data_, std::min(other.size_, size_), data_);
 }
 
-ZelDbRecord::ZelDbRecord(ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
+ZelDbRecord::ZelDbRecord(const ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
                          const ZelDbTemplate& dbTemplate, IndexKeys& keys)
     : data_(bytes.empty() ? nullptr : bytes.data()),
       size_(bytes.size()),
@@ -58,16 +59,20 @@ std::string ZelDbRecord::GetFieldText(std::int32_t index) const {
   if (data_ == nullptr) return "**INVALID**";
   const ZelDbTemplateEntry& field = dbTemplate_->GetFieldAt(index);
   // The template keeps every field, numbers read whole, inside the record.
-  const std::byte* value = data_ + field.offset;
-  if (field.type == 'D') return FormatText("%f", LoadLeDouble(value));
-  if (field.type == 'I') return FormatText("%i", LoadLeInt32(value));
+  switch (KindOf(field)) {
+    case FieldKind::kNumber:
+      return FormatText("%f", FieldNumber(Data(), field));
+    case FieldKind::kInteger:
+      return FormatText("%i", FieldInteger(Data(), field));
+    case FieldKind::kText:
+      break;
+  }
   if (field.width == 1) {
-    const auto character = static_cast<signed char>(std::to_integer<unsigned char>(*value));
+    const auto character = static_cast<signed char>(std::to_integer<unsigned char>(data_[field.offset]));
     if (character >= 0x20 && character <= 0x7E) return FormatText("'%c' (%i)", character, character);
     return FormatText("%i", character);
   }
-  const auto* text = reinterpret_cast<const char*>(value);
-  return {text, std::find(text, text + field.width, '\0')};
+  return std::string(FieldText(Data(), field));
 }
 
 std::string ZelDbRecord::GetFieldText(const std::string& name) const {

@@ -69,15 +69,15 @@ class ZelDbRecord {
  private:
   friend class ZelDb;
   // A handle on slot `slot` of `database`, whose bytes are `bytes` and whose key goes to `keys`.
-  ZelDbRecord(ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
+  ZelDbRecord(const ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
               const ZelDbTemplate& dbTemplate, IndexKeys& keys);
 
   std::unique_ptr<std::byte[]> ownedBytes_;  // a constructed record's bytes; null for a handle
   std::byte* data_ = nullptr;                // null when the record holds no bytes
   std::size_t size_ = 0;                     // the template's record size when the bytes were made
   const ZelDbTemplate* dbTemplate_;
-  ZelDb* database_ = nullptr;  // a handle's database; null otherwise
-  IndexKeys* keys_ = nullptr;  // a handle's keys, its database's or an index file's
-  std::uint32_t slot_ = 0;     // a handle's slot in its database
-  std::string indexKey_;       // a constructed record's key
+  const ZelDb* database_ = nullptr;  // a handle's database; null otherwise
+  IndexKeys* keys_ = nullptr;        // a handle's keys, its database's or an index file's
+  std::uint32_t slot_ = 0;           // a handle's slot in its database
+  std::string indexKey_;             // a constructed record's key
 };

@@ -25,6 +25,7 @@ class ZelDbdHeader final : public ZelDbHeader {
   std::string GetName() const override;
   void SetRecordCount(std::int32_t count) override;
   std::size_t Size() const override { return kSize; }
+  bool IsDex() const override { return false; }
 
  private:
   std::array<std::byte, kSize> bytes_{};

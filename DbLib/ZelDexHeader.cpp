@@ -25,3 +25,9 @@ std::string ZelDexHeader::GetName() const {
 void ZelDexHeader::SetRecordCount(std::int32_t count) { StoreLeInt32(&bytes_[kRecordCountOffset], count); }
 
 void ZelDexHeader::SetRecordSize(std::int32_t size) { StoreLeInt32(&bytes_[kRecordSizeOffset], size); }
+
+void ZelDexHeader::SetName(const std::string& name) {
+  assert(HoldsName(name));
+  std::fill_n(bytes_.begin(), kNameWidth, std::byte{0});
+  std::transform(name.begin(), name.end(), bytes_.begin(), [](char c) { return static_cast<std::byte>(c); });
+}

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "DbLib/ZelDbHeader.h"
 
@@ -25,8 +26,13 @@ class ZelDexHeader final : public ZelDbHeader {
   std::string GetName() const override;
   void SetRecordCount(std::int32_t count) override;
   std::size_t Size() const override { return kSize; }
+  bool IsDex() const override { return true; }
 
   void SetRecordSize(std::int32_t size);
+  // Tells whether `name` fits the name field; it needs a terminator only when shorter.
+  static bool HoldsName(const std::string& name) { return name.size() <= kNameWidth; }
+  // Stores `name`, which HoldsName accepts, zero-padded.
+  void SetName(const std::string& name);
 
  private:
   std::array<std::byte, kSize> bytes_{};

@@ -47,8 +47,9 @@ void RebuildIndex(const IndexStep& step, ZelDb& database) {
   // leaves all of this database's index files as they were.
   const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
   for (const IndexFileDefinition& file : step.files)
-    database.CreateIndex(file.fileName, *generators.at(static_cast<std::size_t>(file.generator)),
-                         FilterField(file), file.filterMask);
+    database.CreateIndex(GetSimulatorDirectory() + "DATABASE\\" + file.fileName,
+                         *generators.at(static_cast<std::size_t>(file.generator)), FilterField(file),
+                         file.filterMask);
 }
 
 void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform& os) {

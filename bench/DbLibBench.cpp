@@ -169,9 +169,9 @@ int main(int argc, char** argv) {
   // The index step works from the merged records, at their written positions, as the tool's.
   Phase("keep written positions", merged, [&] { database.KeepWrittenPositions(); });
   Phase("index WAYPOINT.DBI (lat/lon)", merged,
-        [&] { database.CreateIndex("WAYPOINT.DBI", IndexGenLatLon(database, "wlat", "wlon")); });
+        [&] { database.CreateIndex(FullPath("DATABASE\\WAYPOINT.DBI"), IndexGenLatLon(database, "wlat", "wlon")); });
   Phase("index WPTNAME.DBI (name)", merged,
-        [&] { database.CreateIndex("WPTNAME.DBI", IndexGenField(database, "wnam")); });
+        [&] { database.CreateIndex(FullPath("DATABASE\\WPTNAME.DBI"), IndexGenField(database, "wnam")); });
 
   std::printf("%d progress lines; %zu records after the merge\n", printed, merged);
   std::filesystem::remove_all(root);

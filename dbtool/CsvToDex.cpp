@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DbLib/DeletionRecord.h"
 #include "DbLib/ZelDbRecord.h"
 #include "common/Raise.h"
 #include "dbtool/CsvReader.h"
@@ -56,8 +57,6 @@ std::vector<std::int32_t> ReadColumns(CsvReader& csv, const ZelDbTemplate& dbTem
   return columns;
 }
 
-bool CoversFirstByte(const ZelDbTemplateEntry& field) { return field.offset == 0 && field.width > 0; }
-
 }  // namespace
 
 DexFileBuilder DexFromCsv(std::span<const std::byte> csvText, const std::string& csvPath,
@@ -104,13 +103,13 @@ DexFileBuilder DexFromCsv(std::span<const std::byte> csvText, const std::string&
       if (CoversFirstByte(field)) firstByteColumn = i;
     }
     if (deletion) {
-      if (CoversFirstByte(key))
+      if (!CanMarkDeletion(dbTemplate))
         RAISE(errors::kDeletionNotExpressible,
               "%s, line %i: no deletion can be written: the key field %s covers byte 0, where '*' marks a "
               "deletion",
               csvPath.c_str(), csv.RowLine(), key.name.c_str());
-      record[0] = std::byte{'*'};
-    } else if (!record.empty() && record[0] == std::byte{'*'}) {
+      MarkDeletion(record);
+    } else if (IsDeletion(record)) {
       RAISE(errors::kRecordReadAsDeletion,
             "%s, line %i, column %i: the record's first byte would be '*', which marks a deletion",
             csvPath.c_str(), csv.CellLine(firstByteColumn), static_cast<int>(firstByteColumn) + 1);

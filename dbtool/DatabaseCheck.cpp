@@ -1,10 +1,10 @@
 #include "dbtool/DatabaseCheck.h"
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "DbLib/RecordFileLength.h"
 #include "DbLib/ZelDb.h"
 #include "DbLib/ZelDbTemplate.h"
 #include "DbLib/ZelDbdHeader.h"
@@ -37,16 +37,17 @@ std::optional<RecordLayout> CheckLength(const std::string& file, const FileImage
   header.ReadFromMemory(image.Bytes());
   const RecordLayout layout{header.GetRecordCount(), header.GetRecordSize()};
   const std::int64_t records = layout.recordCount * layout.recordSize;
-  if (layout.recordCount < 0 || layout.recordSize < 0 || records > std::numeric_limits<std::int32_t>::max() ||
-      (layout.recordCount > 0 && layout.recordSize == 0)) {
+  if (IsImpossibleHeader(layout.recordCount, layout.recordSize)) {
     findings.Problem(file, FormatText("has an impossible header: %s records of %s bytes",
                                       WithThousands(layout.recordCount).c_str(),
                                       WithThousands(layout.recordSize).c_str()));
     return std::nullopt;
   }
-  const std::int64_t surplus = length - static_cast<std::int64_t>(ZelDbdHeader::kSize) - records;
-  if (surplus == 0) return layout;
-  if (surplus > 0 && layout.recordSize > 0 && surplus % layout.recordSize == 0) {
+  const std::int64_t afterHeader = length - static_cast<std::int64_t>(ZelDbdHeader::kSize);
+  const RecordsFit fit = FitOf(layout.recordCount, layout.recordSize, afterHeader);
+  if (fit == RecordsFit::kExact) return layout;
+  if (fit == RecordsFit::kWholeSurplus) {
+    const std::int64_t surplus = afterHeader - records;
     findings.Note(file,
                   FormatText("holds %s whole records past the %s its header counts; the merge ignores them",
                              WithThousands(surplus / layout.recordSize).c_str(),

@@ -1,48 +1,24 @@
 #include "dbtool/DexFileBuilder.h"
 
-#include <algorithm>
-#include <cassert>
-#include <limits>
-
-#include "DbLib/ZelDexHeader.h"
-#include "PodLib/ByteOrder.h"
-#include "PodLib/OutputFile.h"
-#include "common/Raise.h"
 #include "dbtool/Directories.h"
 #include "dbtool/NumberText.h"
 
 DexFileBuilder::DexFileBuilder(const std::string& stem, std::int32_t recordSize)
-    : databaseName_(stem + ".DBD"), recordSize_(recordSize) {}
+    : writer_(stem + ".DBD", recordSize) {}
 
 void DexFileBuilder::Add(std::span<const std::byte> record, Change change) {
-  assert(record.size() == static_cast<std::size_t>(recordSize_));
-  records_.insert(records_.end(), record.begin(), record.end());
-  ++count_;
+  writer_.Add(record);
   if (change == Change::kDelete) ++deletions_;
 }
 
 void DexFileBuilder::Write(const std::string& path, platform::Platform& os) const {
-  // The name needs a terminator only when it is shorter than the field.
-  if (databaseName_.size() > ZelDexHeader::kNameWidth)
-    RAISE(errors::kInvalidDatabaseName, "Invalid database name %s in %s", databaseName_.c_str(), path.c_str());
-  if (records_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    RAISE(errors::kInvalidHeader, "Invalid header in %s", path.c_str());
-  std::vector<std::byte> header(ZelDexHeader::kSize);
-  std::transform(databaseName_.begin(), databaseName_.end(), header.begin(),
-                 [](char c) { return static_cast<std::byte>(c); });
-  StoreLeInt32(&header[ZelDexHeader::kRecordSizeOffset], recordSize_);
-  StoreLeInt32(&header[ZelDexHeader::kRecordCountOffset], count_);
-
+  // Nothing is made on disk for a file that cannot be written.
+  writer_.CheckFits(path);
   MakeParentDirectories(path, os);
-  OutputFile output(os);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
-    RAISE(status, "Unable to open file %s", path.c_str());
-  output.Write(header);
-  output.Write(records_);
-  output.Commit();
+  writer_.Write(path, os);
 }
 
 std::string DexFileBuilder::Summary(const std::string& path) const {
-  return "Wrote " + WithThousands(count_) + (count_ == 1 ? " record (" : " records (") + WithThousands(deletions_) +
-         (deletions_ == 1 ? " deletion) to " : " deletions) to ") + path;
+  return "Wrote " + WithThousands(Count()) + (Count() == 1 ? " record (" : " records (") +
+         WithThousands(deletions_) + (deletions_ == 1 ? " deletion) to " : " deletions) to ") + path;
 }

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "DbLib/DeletionRecord.h"
 #include "DbLib/ZelDb.h"
-#include "DbLib/ZelDbdHeader.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/CommandArguments.h"
@@ -127,17 +127,17 @@ class ChangeList {
   }
 
   void Delete(const ZelDbRecord& oldRecord) {
-    if (key_.offset == 0 && key_.width > 0)
+    if (CoversFirstByte(key_))
       RAISE(errors::kDeletionNotExpressible,
             "No deletion of %s can be written: the key field %s covers byte 0, where '*' marks a deletion",
             oldRecord.GetFieldText(0).c_str(), key_.name.c_str());
     std::vector<std::byte> deletion(oldRecord.Data().begin(), oldRecord.Data().end());
-    deletion[0] = std::byte{'*'};
+    MarkDeletion(deletion);
     dex_.Add(deletion, DexFileBuilder::Change::kDelete);
   }
 
   void Put(const ZelDbRecord& newRecord) {
-    if (!newRecord.Data().empty() && newRecord.Data()[0] == std::byte{'*'})
+    if (IsDeletion(newRecord.Data()))
       RAISE(errors::kRecordReadAsDeletion, "Record %s of %s begins with '*', which marks a deletion",
             newRecord.GetFieldText(0).c_str(), newName_.c_str());
     dex_.Add(newRecord.Data(), DexFileBuilder::Change::kPut);
@@ -151,7 +151,7 @@ class ChangeList {
 // Opens `source` as a database (not a DEX) of the right record size; returns its stem.
 std::string OpenVersion(const std::string& source, ZelDb& db, platform::Platform& os) {
   const std::string stem = OpenDatabaseSource(source, db, os);
-  if (dynamic_cast<const ZelDbdHeader*>(db.GetHeader()) == nullptr)
+  if (db.IsDex())
     RAISE(errors::kNotADatabase, "%s is not a database (.DBD) file", db.GetFileName().c_str());
   db.CheckRecordSize();
   return stem;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "DbLib/DeletionRecord.h"
 #include "DbLib/ZelDb.h"
-#include "DbLib/ZelDexHeader.h"
 #include "dbtool/CommandArguments.h"
 #include "dbtool/CommandOutput.h"
 #include "dbtool/Commands.h"
@@ -22,8 +22,6 @@ namespace {
 // twice in memory, and each piece (tens of kilobytes) stays small enough for the allocator to
 // reuse its memory rather than map fresh pages every time.
 constexpr std::int32_t kRecordsPerPiece = 512;
-
-bool IsDeletion(std::span<const std::byte> record) { return !record.empty() && record[0] == std::byte{'*'}; }
 
 // Returns the template's field names as UTF-8, for the first row or the members.
 std::vector<std::string> FieldNames(const ZelDbTemplate& dbTemplate) {
@@ -106,7 +104,7 @@ int RunDump(const CommandContext& context) {
   OpenDatabaseSource(source, db, context.os);
   // The merge refuses such a file; a dump must not show records the merge would never see.
   db.CheckRecordSize();
-  const bool isDex = dynamic_cast<const ZelDexHeader*>(db.GetHeader()) != nullptr;
+  const bool isDex = db.IsDex();
 
   CommandOutput output(parsed->Value("--out"), context.os);
   if (format == "csv") {

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "DbLib/FieldRead.h"
 #include "DbLib/ZelDbTemplateEntry.h"
 
-// A field's value as people edit it in a CSV cell, by the field's type: an 'I' field as a
-// decimal integer, a 'D' field as the shortest decimal that reads back to the same double,
-// every other field as its text up to the first zero byte (so a one-byte field is its
+// A field's value as people edit it in a CSV cell, by the field's kind (FieldRead.h): an 'I'
+// field as a decimal integer, a 'D' field as the shortest decimal that reads back to the same
+// double, every other field as its text up to the first zero byte (so a one-byte field is its
 // character, or nothing for a zero byte). Text is Windows-1252 in the record; FormatField
 // gives it so, StoreField takes UTF-8.
-enum class FieldKind { kText, kInteger, kNumber };
 
 // Where a cell stands, for messages.
 struct CellPlace {
@@ -23,14 +23,6 @@ struct CellPlace {
   int column;  // from 1
   std::string_view columnName;
 };
-
-FieldKind KindOf(const ZelDbTemplateEntry& field);
-
-// Returns the text of a field of kind kText: its bytes up to the first zero byte. `record`
-// holds the whole field.
-std::string_view FieldText(std::span<const std::byte> record, const ZelDbTemplateEntry& field);
-std::int32_t FieldInteger(std::span<const std::byte> record, const ZelDbTemplateEntry& field);
-double FieldNumber(std::span<const std::byte> record, const ZelDbTemplateEntry& field);
 
 // Room for any value FormatField writes for a number.
 using NumberDigits = std::array<char, 32>;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "DbLib/DbiFormat.h"
+#include "DbLib/IndexFileReader.h"
 #include "DbLib/ZelDbdHeader.h"
-#include "PodLib/ByteOrder.h"
 #include "common/FormatText.h"
 #include "dbtool/NumberText.h"
 
@@ -38,10 +38,8 @@ struct KeyDescription {
   char type = 0;
   std::uint32_t width = 0;
 
-  explicit KeyDescription(std::span<const std::byte> header)
-      : name(Quoted(header.subspan(DbiFormat::kKeyNameOffset, DbiFormat::kKeyNameWidth))),
-        type(std::to_integer<char>(header[DbiFormat::kKeyTypeOffset])),
-        width(LoadLe32(&header[DbiFormat::kKeyWidthOffset])) {}
+  explicit KeyDescription(const IndexFileReader& file)
+      : name(Quoted(file.KeyName())), type(file.KeyType()), width(file.KeyWidth()) {}
   bool operator==(const KeyDescription&) const = default;
   std::string Text() const {
     return FormatText("%s, type %s, width %s", name.c_str(),
@@ -51,21 +49,20 @@ struct KeyDescription {
 
 // Checks the header of `actual` against `expected`'s; returns whether the entries can be read
 // as the expected file's are.
-bool CheckHeader(const std::string& file, std::span<const std::byte> actual,
-                 std::span<const std::byte> expected, Findings& findings) {
-  if (actual.size() < DbiFormat::kHeaderSize) {
+bool CheckHeader(const std::string& file, std::span<const std::byte> actualBytes,
+                 const IndexFileReader& expected, Findings& findings) {
+  const IndexFileReader actual(actualBytes);
+  if (!actual.HoldsHeader()) {
     findings.Problem(file, FormatText("is %s bytes long, shorter than the %s-byte index header",
-                                      WithThousands(static_cast<std::int64_t>(actual.size())).c_str(),
+                                      WithThousands(static_cast<std::int64_t>(actualBytes.size())).c_str(),
                                       WithThousands(DbiFormat::kHeaderSize).c_str()));
     return false;
   }
-  if (!std::equal(std::begin(DbiFormat::kSignature), std::end(DbiFormat::kSignature),
-                  reinterpret_cast<const char*>(&actual[DbiFormat::kSignatureOffset]))) {
+  if (!actual.HasSignature()) {
     findings.Problem(file, "does not begin with the index signature \"indx\"");
     return false;
   }
-  if (const std::uint32_t version = LoadLe32(&actual[DbiFormat::kVersionOffset]);
-      version != DbiFormat::kVersion)
+  if (const std::uint32_t version = actual.Version(); version != DbiFormat::kVersion)
     findings.Problem(file, FormatText("has version %s; index files have version %u",
                                       WithThousands(version).c_str(), DbiFormat::kVersion));
   const KeyDescription actualKey(actual);
@@ -75,7 +72,7 @@ bool CheckHeader(const std::string& file, std::span<const std::byte> actual,
                                       actualKey.Text().c_str(), expectedKey.Text().c_str()));
   if (actualKey.width != expectedKey.width) return false;
 
-  const std::uint64_t entrySize = LoadLe32(&actual[DbiFormat::kEntrySizeOffset]);
+  const std::uint64_t entrySize = actual.EntrySize();
   const std::uint64_t keyWidth = actualKey.width;
   if (entrySize != keyWidth + DbiFormat::kRecordOffsetSize) {
     findings.Problem(file, FormatText("has entries of %s bytes; its key width %s makes %s",
@@ -84,12 +81,12 @@ bool CheckHeader(const std::string& file, std::span<const std::byte> actual,
                                       WithThousands(static_cast<std::int64_t>(keyWidth + 4)).c_str()));
     return false;
   }
-  const std::uint64_t count = LoadLe32(&actual[DbiFormat::kEntryCountOffset]);
-  const std::uint64_t length = DbiFormat::kHeaderSize + count * entrySize;
-  if (length != actual.size()) {
+  const std::uint64_t count = actual.EntryCount();
+  const std::uint64_t length = actual.ExpectedLength();
+  if (length != actualBytes.size()) {
     findings.Problem(file,
                      FormatText("is %s bytes long; its header gives %s entries of %s bytes, which take %s",
-                                WithThousands(static_cast<std::int64_t>(actual.size())).c_str(),
+                                WithThousands(static_cast<std::int64_t>(actualBytes.size())).c_str(),
                                 WithThousands(static_cast<std::int64_t>(count)).c_str(),
                                 WithThousands(static_cast<std::int64_t>(entrySize)).c_str(),
                                 WithThousands(static_cast<std::int64_t>(length)).c_str()));
@@ -97,29 +94,6 @@ bool CheckHeader(const std::string& file, std::span<const std::byte> actual,
   }
   return true;
 }
-
-// The entries of a checked index file.
-class Entries {
- public:
-  explicit Entries(std::span<const std::byte> file)
-      : file_(file),
-        keyWidth_(LoadLe32(&file[DbiFormat::kKeyWidthOffset])),
-        count_(LoadLe32(&file[DbiFormat::kEntryCountOffset])) {}
-
-  std::int64_t Count() const { return count_; }
-  std::span<const std::byte> Key(std::int64_t entry) const { return file_.subspan(Start(entry), keyWidth_); }
-  std::uint32_t RecordOffset(std::int64_t entry) const { return LoadLe32(&file_[Start(entry) + keyWidth_]); }
-
- private:
-  std::size_t Start(std::int64_t entry) const {
-    return DbiFormat::kHeaderSize +
-           static_cast<std::size_t>(entry) * (keyWidth_ + DbiFormat::kRecordOffsetSize);
-  }
-
-  std::span<const std::byte> file_;
-  std::size_t keyWidth_;
-  std::int64_t count_;
-};
 
 // Adds entry problems to the findings up to the listed number, and counts the rest.
 class EntryProblems {
@@ -154,15 +128,15 @@ constexpr std::int64_t kNone = -1;
 
 void CheckIndexFile(const std::string& file, std::span<const std::byte> actual,
                     std::span<const std::byte> expected, RecordLayout records, Findings& findings) {
-  if (!CheckHeader(file, actual, expected, findings)) return;
-  const Entries found(actual);
-  const Entries wanted(expected);
+  const IndexFileReader wanted(expected);
+  if (!CheckHeader(file, actual, wanted, findings)) return;
+  const IndexFileReader found(actual);
   const std::int64_t recordsEnd = ZelDbdHeader::kSize + records.recordCount * records.recordSize;
 
   // Where each record stands in the index the step makes now: kNone for a record it leaves out.
   std::vector<std::int64_t> rankOf(static_cast<std::size_t>(records.recordCount), kNone);
-  std::vector<std::int64_t> positionAt(static_cast<std::size_t>(wanted.Count()));
-  for (std::int64_t rank = 0; rank < wanted.Count(); ++rank) {
+  std::vector<std::int64_t> positionAt(wanted.EntryCount());
+  for (std::int64_t rank = 0; rank < std::int64_t{wanted.EntryCount()}; ++rank) {
     const std::int64_t position =
         (wanted.RecordOffset(rank) - std::int64_t{ZelDbdHeader::kSize}) / records.recordSize;
     assert(position >= 0 && position < records.recordCount);
@@ -173,7 +147,7 @@ void CheckIndexFile(const std::string& file, std::span<const std::byte> actual,
   EntryProblems problems(file, findings);
   std::vector<std::int64_t> entryOf(static_cast<std::size_t>(records.recordCount), kNone);
   std::int64_t previous = kNone;  // the last entry that points at a record of this index
-  for (std::int64_t entry = 0; entry < found.Count(); ++entry) {
+  for (std::int64_t entry = 0; entry < std::int64_t{found.EntryCount()}; ++entry) {
     const std::int64_t offset = found.RecordOffset(entry);
     // Formatted only for a problem: a sound index has millions of entries.
     const auto points = [&] {
@@ -228,7 +202,7 @@ void CheckIndexFile(const std::string& file, std::span<const std::byte> actual,
     previous = entry;
   }
 
-  for (std::int64_t rank = 0; rank < wanted.Count(); ++rank) {
+  for (std::int64_t rank = 0; rank < std::int64_t{wanted.EntryCount()}; ++rank) {
     const std::int64_t position = positionAt[static_cast<std::size_t>(rank)];
     if (entryOf[static_cast<std::size_t>(position)] == kNone)
       problems.Add(FormatText("record %s (key %s) has no entry", WithThousands(position).c_str(),

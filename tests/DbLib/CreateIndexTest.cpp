@@ -61,7 +61,7 @@ TEST_F(CreateIndexTest, WritesTheHeaderAndOneEntryPerRecordInKeyOrder) {
       Database({RecordBytes({.key = "B"}), RecordBytes({.key = "A"}), RecordBytes({.key = "ABCDEFGH"})}, os);
   const IndexGenField generator(*database, "tkey");
   CapturedMessages messages;
-  database->CreateIndex("TEST.DBI", generator);
+  database->CreateIndex(sandbox_.PathOf("TEST.DBI"), generator);
   EXPECT_EQ(messages.Text(), "Creating index file " + sandbox_.PathOf("TEST.DBI") + "\n");
 
   Bytes expected = DbiHeader(777, 3, "tkey", 8);
@@ -76,7 +76,7 @@ TEST_F(CreateIndexTest, WritesTheHeaderAndOneEntryPerRecordInKeyOrder) {
 TEST_F(CreateIndexTest, AnEmptyDatabaseGivesAHeaderOnly) {
   FixedClockPlatform os(5);
   auto database = Database({}, os);
-  database->CreateIndex("EMPTY.DBI", IndexGenLatLon(*database, "tlat", "tlon"));
+  database->CreateIndex(sandbox_.PathOf("EMPTY.DBI"), IndexGenLatLon(*database, "tlat", "tlon"));
   EXPECT_EQ(sandbox_.Read("EMPTY.DBI"), DbiHeader(5, 0, "ltln", 7));
 }
 
@@ -90,7 +90,7 @@ TEST_F(CreateIndexTest, RecordOffsetsCountFromTheDbdHeader) {
   }
   sandbox_.Put("BIG.DBD", DbdBytes(11, 200, records));
   auto database = sandbox_.Open("BIG.DBD");
-  database->CreateIndex("BIG.DBI", IndexGenField(*database, "bkey"));
+  database->CreateIndex(sandbox_.PathOf("BIG.DBI"), IndexGenField(*database, "bkey"));
   const std::vector<Entry> entries = Entries(sandbox_.Read("BIG.DBI"));
   ASSERT_EQ(entries.size(), 11u);
   EXPECT_EQ(entries[10], (Entry{"k", 2056}));
@@ -100,7 +100,7 @@ TEST_F(CreateIndexTest, KeysAreCutToTheWidthButSortedWhole) {
   auto database =
       Database({RecordBytes({.key = "x", .number = 123456}), RecordBytes({.key = "y", .number = 1234}),
                 RecordBytes({.key = "z", .number = 12})});
-  database->CreateIndex("NUMBER.DBI", IndexGenField(*database, "tnum"));
+  database->CreateIndex(sandbox_.PathOf("NUMBER.DBI"), IndexGenField(*database, "tnum"));
   EXPECT_EQ(Entries(sandbox_.Read("NUMBER.DBI")),
             (std::vector<Entry>{{"12", OffsetOf(2)}, {"1234", OffsetOf(1)}, {"1234", OffsetOf(0)}}));
 }
@@ -108,7 +108,7 @@ TEST_F(CreateIndexTest, KeysAreCutToTheWidthButSortedWhole) {
 TEST_F(CreateIndexTest, EmptyKeysFallBackToField0AndEmptySortKeysAreLeftOut) {
   auto database = Database({RecordBytes({.key = "K", .name = ""}), RecordBytes({.key = "", .name = "named"}),
                             RecordBytes({.key = "", .name = ""}), RecordBytes({.key = "J", .name = "n"})});
-  database->CreateIndex("NAME.DBI", IndexGenField(*database, "tnam"));
+  database->CreateIndex(sandbox_.PathOf("NAME.DBI"), IndexGenField(*database, "tnam"));
   const Bytes file = sandbox_.Read("NAME.DBI");
   EXPECT_EQ(ReadU32(file, DbiFormat::kEntryCountOffset), 3u);
   EXPECT_EQ(file.size(), 68u + 3 * 11);
@@ -130,12 +130,12 @@ TEST_F(CreateIndexTest, FiltersByFlagBitsOfTextAndIntegerFields) {
   const IndexGenField generator(*database, "tkey");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.field << " " << c.mask);
-    database->CreateIndex("FILTER.DBI", generator, c.field, c.mask);
+    database->CreateIndex(sandbox_.PathOf("FILTER.DBI"), generator, c.field, c.mask);
     std::string keys;
     for (const Entry& entry : Entries(sandbox_.Read("FILTER.DBI"))) keys += entry.key;
     EXPECT_EQ(keys, c.keys);
   }
-  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("FILTER.DBI", generator, "none", 1); }),
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex(sandbox_.PathOf("FILTER.DBI"), generator, "none", 1); }),
             errors::kNoSuchField);
 }
 
@@ -144,7 +144,7 @@ TEST_F(CreateIndexTest, EqualKeysPutTheHigherPositionFirstAndCellKeysSortAsText)
   for (int i = 0; i < 8; ++i) records.push_back(RecordBytes({.key = i == 3 || i == 7 ? "K" : "Z"}));
   records[0] = RecordBytes({.key = "A"});
   auto database = Database(records);
-  database->CreateIndex("KEY.DBI", IndexGenField(*database, "tkey"));
+  database->CreateIndex(sandbox_.PathOf("KEY.DBI"), IndexGenField(*database, "tkey"));
   const std::vector<Entry> entries = Entries(sandbox_.Read("KEY.DBI"));
   EXPECT_EQ(entries[1], (Entry{"K", OffsetOf(7)}));
   EXPECT_EQ(entries[2], (Entry{"K", OffsetOf(3)}));
@@ -152,7 +152,7 @@ TEST_F(CreateIndexTest, EqualKeysPutTheHigherPositionFirstAndCellKeysSortAsText)
   auto places = Database({RecordBytes({.key = "eq", .latitude = 0, .longitude = 0}),
                           RecordBytes({.key = "south", .latitude = -306000, .longitude = -647640}),
                           RecordBytes({.key = "west", .latitude = 7200, .longitude = -7200})});
-  places->CreateIndex("GLOB.DBI", IndexGenLatLon(*places, "tlat", "tlon"));
+  places->CreateIndex(sandbox_.PathOf("GLOB.DBI"), IndexGenLatLon(*places, "tlat", "tlon"));
   EXPECT_EQ(Entries(sandbox_.Read("GLOB.DBI")),
             (std::vector<Entry>{{"-01129", OffsetOf(2)}, {"-127001", OffsetOf(1)}, {"000127", OffsetOf(0)}}));
 }
@@ -162,9 +162,9 @@ TEST_F(CreateIndexTest, TwoRunsDifferOnlyInTheTimeStamp) {
   FixedClockPlatform late(2000);
   const std::vector<Bytes> records = {RecordBytes({.key = "B"}), RecordBytes({.key = "A"})};
   auto first = Database(records, early);
-  first->CreateIndex("ONE.DBI", IndexGenField(*first, "tkey"));
+  first->CreateIndex(sandbox_.PathOf("ONE.DBI"), IndexGenField(*first, "tkey"));
   auto second = Database(records, late);
-  second->CreateIndex("TWO.DBI", IndexGenField(*second, "tkey"));
+  second->CreateIndex(sandbox_.PathOf("TWO.DBI"), IndexGenField(*second, "tkey"));
   Bytes one = sandbox_.Read("ONE.DBI");
   const Bytes two = sandbox_.Read("TWO.DBI");
   EXPECT_EQ(ReadU32(one, DbiFormat::kTimeStampOffset), 1000u);
@@ -177,10 +177,10 @@ TEST_F(CreateIndexTest, ADexIsRefusedAfterTheProgressLine) {
   sandbox_.Put("UPDATE.DEX", DexBytes({RecordBytes({.key = "A"})}));
   auto dex = sandbox_.Open("UPDATE.DEX");
   CapturedMessages messages;
-  EXPECT_EQ(RaisedMessage([&] { dex->CreateIndex("TEST.DBI", IndexGenField(*dex, "tkey")); }),
+  EXPECT_EQ(RaisedMessage([&] { dex->CreateIndex(sandbox_.PathOf("TEST.DBI"), IndexGenField(*dex, "tkey")); }),
             "Can't sort a DEX");
   EXPECT_EQ(messages.Text(), "Creating index file " + sandbox_.PathOf("TEST.DBI") + "\n");
-  EXPECT_EQ(RaisedCode([&] { dex->CreateIndex("TEST.DBI", IndexGenField(*dex, "tkey")); }),
+  EXPECT_EQ(RaisedCode([&] { dex->CreateIndex(sandbox_.PathOf("TEST.DBI"), IndexGenField(*dex, "tkey")); }),
             errors::kCannotSortDex);
   EXPECT_EQ(EntriesOf(sandbox_.Dir().Path() / "DATABASE"),
             (std::vector<std::string>{"TEST.DBT", "UPDATE.DEX"}));
@@ -195,17 +195,17 @@ TEST_F(CreateIndexTest, FailuresLeaveThePreviousIndexUntouched) {
   const IndexGenField generator(*database, "tkey");
 
   os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kWrite);
-  EXPECT_EQ(RaisedMessage([&] { database->CreateIndex("TEST.DBI", generator); }),
+  EXPECT_EQ(RaisedMessage([&] { database->CreateIndex(sandbox_.PathOf("TEST.DBI"), generator); }),
             "Unable to write to " + target);
   os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kClose);
-  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", generator); }), platform::kErrorDiskFull);
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex(sandbox_.PathOf("TEST.DBI"), generator); }), platform::kErrorDiskFull);
   os.FailAt(1, platform::kErrorDiskFull, false, FaultyPlatform::kFlush);
-  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", generator); }), platform::kErrorDiskFull);
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex(sandbox_.PathOf("TEST.DBI"), generator); }), platform::kErrorDiskFull);
   os.FailAt(1, platform::kErrorAccessDenied, false, FaultyPlatform::kCreate);
-  EXPECT_EQ(RaisedMessage([&] { database->CreateIndex("TEST.DBI", generator); }),
+  EXPECT_EQ(RaisedMessage([&] { database->CreateIndex(sandbox_.PathOf("TEST.DBI"), generator); }),
             "Unable to open file " + target + "\n");
   // A key that cannot be made stops the index before any file is created.
-  EXPECT_EQ(RaisedCode([&] { database->CreateIndex("TEST.DBI", IndexGenLatLon(*database, "tnum", "tlon")); }),
+  EXPECT_EQ(RaisedCode([&] { database->CreateIndex(sandbox_.PathOf("TEST.DBI"), IndexGenLatLon(*database, "tnum", "tlon")); }),
             errors::kInvalidCoordinateField);
   EXPECT_EQ(sandbox_.Read("TEST.DBI"), previous);
   EXPECT_EQ(EntriesOf(sandbox_.Dir().Path() / "DATABASE"),

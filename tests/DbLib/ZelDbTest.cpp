@@ -86,8 +86,42 @@ TEST_F(ZelDbTest, OpenRefusesLengthsThatDisagreeWithTheHeader) {
                 errors::kFileSizeMismatch);
       EXPECT_EQ(database.GetHeader(), nullptr);
       EXPECT_EQ(database.GetRecordCount(), 0);
-      EXPECT_EQ(database.GetTemplate().GetFieldCount(), 6);
+      EXPECT_EQ(database.GetTemplate().GetFieldCount(), 0);
     }
+  }
+}
+
+TEST_F(ZelDbTest, AFailedOpenLeavesTheDatabaseAsItWas) {
+  const Bytes mismatch = DbdBytes(4, kTestRecordSize, Join(ThreeRecords()));
+  struct Case {
+    const char* what;
+    const char* fileName;
+    Bytes file;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {"another extension", "DATABASE\\TEST.DBT", DbdBytes(ThreeRecords()), errors::kUnrecognizedExtension},
+      {"shorter than its header", "DATABASE\\TEST.DBD", Bytes(10), errors::kFileSizeMismatch},
+      {"an impossible header", "DATABASE\\TEST.DBD", DbdBytes(-1, kTestRecordSize, {}), errors::kInvalidHeader},
+      {"a DEX naming no plain file", "DATABASE\\UPDATE.DEX", DexBytes("..", kTestRecordSize, 0, {}),
+       errors::kInvalidDatabaseName},
+      {"a template that cannot be loaded", "DATABASE\\UPDATE.DEX", DexBytes("NONE.DBD", kTestRecordSize, 0, {}),
+       platform::kErrorFileNotFound},
+      {"a length the header disagrees with", "DATABASE\\TEST.DBD", mismatch, errors::kFileSizeMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelDb database;
+    OpenBytes(database, DexBytes({RecordBytes({.key = "X"})}), "DATABASE\\OLD.DEX");
+    const ZelDbRecord& kept = database.GetRecord(0);
+    EXPECT_EQ(RaisedCode([&] { OpenBytes(database, c.file, c.fileName); }), c.code);
+    EXPECT_EQ(database.GetFileName(), "DATABASE\\OLD.DEX");
+    EXPECT_EQ(database.GetTemplatePath(), "DATABASE\\TEST.DBT");
+    ASSERT_NE(database.GetHeader(), nullptr);
+    EXPECT_TRUE(database.IsDex());
+    EXPECT_EQ(database.GetTemplate().GetFieldCount(), 6);
+    EXPECT_EQ(Keys(database), std::vector<std::string>{"X"});
+    EXPECT_EQ(&database.GetRecord(0), &kept);
   }
 }
 
@@ -177,7 +211,7 @@ TEST_F(ZelDbTest, ExtensionChoosesTheHeaderAndTheDexHeaderNamesTheTemplate) {
     SCOPED_TRACE(c.fileName);
     ZelDb database;
     OpenBytes(database, c.file, c.fileName);
-    EXPECT_EQ(dynamic_cast<const ZelDexHeader*>(database.GetHeader()) != nullptr, c.dex);
+    EXPECT_EQ(database.IsDex(), c.dex);
     EXPECT_EQ(database.GetTemplatePath(), c.templatePath);
     EXPECT_EQ(database.GetTemplate().GetFieldCount(), 6);
   }
@@ -187,7 +221,7 @@ TEST_F(ZelDbTest, ExtensionChoosesTheHeaderAndTheDexHeaderNamesTheTemplate) {
             "Unrecognized extension .DBT");
   EXPECT_EQ(RaisedCode([&] { OpenBytes(database, DbdBytes(ThreeRecords()), "AB"); }),
             errors::kUnrecognizedExtension);
-  EXPECT_EQ(database.GetFileName(), "AB");
+  EXPECT_EQ(database.GetFileName(), "");
 }
 
 TEST_F(ZelDbTest, GetRecordAndCheckRecordSizeReportTheirLimits) {

@@ -1,0 +1,80 @@
+#include "DbLib/IndexFileWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "DbLib/DbiFormat.h"
+#include "DbLib/IndexGen.h"
+#include "DbLib/ZelDbdHeader.h"
+#include "PodLib/ByteOrder.h"
+#include "common/Raise.h"
+
+IndexFileWriter::IndexFileWriter(const ZelDbTemplate& dbTemplate, const IndexGen& generator,
+                                 const std::optional<std::string>& filterField, std::int32_t filterMask)
+    : filter_(filterField ? &dbTemplate.GetField(*filterField) : nullptr),
+      filterMask_(filterMask),
+      keyName_(generator.GetName()),
+      keyWidth_(generator.GetWidth()) {
+  // A text flag is one byte, which a field of width 0 at the record's end does not hold.
+  if (filter_ != nullptr && filter_->type == 'C' && filter_->offset >= dbTemplate.GetRecordSize())
+    RAISE(errors::kInvalidFile, "Invalid file");
+  if (keyWidth_ < 0 || keyWidth_ > std::numeric_limits<std::int32_t>::max() - 4)
+    RAISE(errors::kInvalidFile, "Invalid file");
+}
+
+bool IndexFileWriter::Excludes(std::span<const std::byte> record) const {
+  if (filter_ == nullptr) return false;
+  const std::byte* flags = record.data() + filter_->offset;
+  if (filter_->type == 'C') return (std::to_integer<std::uint8_t>(*flags) & (filterMask_ & 0xFF)) == 0;
+  if (filter_->type == 'I') return (LoadLeInt32(flags) & filterMask_) == 0;
+  return false;
+}
+
+platform::PageVector<std::byte> IndexFileWriter::Encode(std::span<const KeySort::Item> sorted,
+                                                        const IndexedRecords& records,
+                                                        std::span<const std::uint32_t> positions,
+                                                        std::int32_t recordSize,
+                                                        std::int32_t timeStamp) const {
+  const auto width = static_cast<std::size_t>(keyWidth_);
+  const bool ownPositions = positions.size() != sorted.size();
+  // Entries first, behind room for the header, which states their count. Room for an entry
+  // per record, zero-filled (a short key's padding), cut to the entries made.
+  const std::size_t entrySize = width + DbiFormat::kRecordOffsetSize;
+  platform::PageVector<std::byte> file(DbiFormat::kHeaderSize + sorted.size() * entrySize);
+  std::uint32_t entryCount = 0;
+  std::string scratch;
+  for (const KeySort::Item& item : sorted) {
+    const std::uint32_t slot = item.slot;
+    if (Excludes(records.BytesOf(slot)) || item.length == 0) continue;
+    std::byte* entry = file.data() + DbiFormat::kHeaderSize + entryCount * entrySize;
+    if (item.length <= KeySort::kPrefixLength) {
+      // The prefix is the whole key, zero-padded as the entry is: the key text need not be read
+      // again, from wherever it lies.
+      for (std::size_t j = 0; j < std::min(KeySort::kPrefixLength, width); ++j)
+        entry[j] = static_cast<std::byte>(item.prefix >> (8 * (KeySort::kPrefixLength - 1 - j)));
+    } else {
+      const std::string_view key = records.KeyOf(slot, scratch);
+      std::memcpy(entry, key.data(), std::min(key.size(), width));
+    }
+    const std::uint32_t position = ownPositions ? slot : positions[slot];
+    const std::uint64_t recordOffset =
+        ZelDbdHeader::kSize + std::uint64_t{position} * static_cast<std::uint64_t>(recordSize);
+    StoreLe32(entry + width, static_cast<std::uint32_t>(recordOffset));
+    ++entryCount;
+  }
+  file.resize(DbiFormat::kHeaderSize + entryCount * entrySize);
+
+  const std::span<std::byte> header(file.data(), DbiFormat::kHeaderSize);
+  std::memcpy(&header[DbiFormat::kSignatureOffset], DbiFormat::kSignature, sizeof DbiFormat::kSignature);
+  StoreLe32(&header[DbiFormat::kVersionOffset], DbiFormat::kVersion);
+  StoreLeInt32(&header[DbiFormat::kTimeStampOffset], timeStamp);
+  StoreLe32(&header[DbiFormat::kEntryCountOffset], entryCount);
+  StoreLe32(&header[DbiFormat::kEntrySizeOffset],
+            static_cast<std::uint32_t>(keyWidth_) + DbiFormat::kRecordOffsetSize);
+  std::memcpy(&header[DbiFormat::kKeyNameOffset], keyName_.data(),
+              std::min(keyName_.size(), DbiFormat::kKeyNameWidth));
+  header[DbiFormat::kKeyTypeOffset] = std::byte{DbiFormat::kKeyType};
+  StoreLeInt32(&header[DbiFormat::kKeyWidthOffset], keyWidth_);
+  return file;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Pages.h"
+
+// Where a sort reads its keys: the sort key of each slot, up to its first NUL.
+class SortKeySource {
+ public:
+  virtual ~SortKeySource() = default;
+  // Returns slot's sort key, which holds no NUL; a key that must be formatted goes into
+  // `scratch`, and the view is valid until the next call with the same scratch.
+  virtual std::string_view KeyOf(std::uint32_t slot, std::string& scratch) const = 0;
+};
+
+// Orders slots by their sort keys: ascending as unsigned bytes, equal keys with the higher
+// position first. A least-significant-digit radix sort on each key's first kPrefixLength
+// bytes, whole keys read only where prefixes tie; the leading positions that lie in strictly
+// ascending key order already are not sorted again but merged in. The buffers stay from one
+// sort to the next, so that sorting as many items again faults in no fresh memory.
+class KeySort {
+ public:
+  // How many leading bytes of a sort key the radix passes order by.
+  static constexpr std::size_t kPrefixLength = 8;
+
+  // One sorted slot: the first kPrefixLength bytes of its key (big-endian, zero-padded), the
+  // slot, and its key's length.
+  struct Item {
+    std::uint64_t prefix;
+    std::uint32_t slot;
+    std::uint32_t length;
+  };
+
+  // Sorts slots 0 to slotCount - 1 by `keys`. `positions`, when it holds an entry per slot,
+  // gives the position each slot takes for equal keys; else a slot's position is itself.
+  // Returns the items in order, valid until the next Sort.
+  std::span<const Item> Sort(std::size_t slotCount, const SortKeySource& keys,
+                             std::span<const std::uint32_t> positions = {});
+
+  // Returns the first kPrefixLength bytes of `key` as a big-endian number, zero-padded.
+  static std::uint64_t PrefixOf(std::string_view key);
+
+ private:
+  // Sorts `items` by key, stably: by prefix, then by whole key where prefixes tie.
+  void SortByKey(const SortKeySource& keys, std::span<Item> items, std::span<Item> spare) const;
+  // Sorts `items` by prefix, stably, one byte a pass, skipping a pass in which every item has
+  // the same byte; `spare` holds at least as many.
+  static void SortByPrefix(std::span<Item> items, std::span<Item> spare);
+  // Orders a run of items with equal prefixes by their whole keys, keeping the run's order
+  // among equal keys.
+  static void SortByWholeKey(const SortKeySource& keys, std::span<Item> run);
+
+  platform::PageVector<Item> items_;
+  platform::PageVector<Item> spare_;
+};
