@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/FormatText.h"
 #include "platform/Platform.h"
 
 // The one channel for progress lines and the error report. Tests replace the callback to
@@ -22,11 +23,7 @@ class MessageSink {
 
   // Formats the arguments, at any length, and hands the text to the callback. Raises nothing
   // but std::bad_alloc, when a text longer than a kilobyte finds no memory.
-#if defined(__GNUC__)
-  __attribute__((format(printf, 2, 3)))
-#endif
-  void
-  Print(const char* format, ...);
+  PRINTF_STYLE(2, 3) void Print(const char* format, ...);
 
   // Writes what the process-wide sink holds back to its stream, and flushes the stream. Never
   // raises. Returns the system's code of the first write to standard output that failed since

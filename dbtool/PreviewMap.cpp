@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 
+#include "common/FormatText.h"
+
 namespace {
 
 // The page: panels stacked from the top, each a title line, a legend line and the map.
@@ -73,10 +75,7 @@ std::string XmlText(std::string_view text) {
 
 // Appends printf-style formatted text to `out`. Used instead of chains of string +, which
 // also keep GCC's overlap warnings quiet.
-#if defined(__GNUC__)
-__attribute__((format(printf, 2, 3)))
-#endif
-void AppendFormat(std::string& out, const char* format, ...) {
+PRINTF_STYLE(2, 3) void AppendFormat(std::string& out, const char* format, ...) {
   char buffer[512];
   std::va_list arguments;
   va_start(arguments, format);
