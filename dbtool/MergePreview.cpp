@@ -5,7 +5,7 @@
 #include "MergeLib/IndexRebuild.h"
 #include "MergeLib/KnownDatabases.h"
 #include "PodLib/PodList.h"
-#include "dbtool/MutedMessages.h"
+#include "common/DivertedMessages.h"
 
 int DexPreview::Count(MergeChange change) const {
   return static_cast<int>(
@@ -21,7 +21,7 @@ DexPreview MergePreview::Preview(const std::string& name) {
   preview.dex = name;
   if (stopped_) return preview;
   preview.reached = true;
-  const MutedMessages muted;
+  const DivertedMessages muted(DivertedMessages::Kept::kNothing);
   try {
     Run(name, preview);
   } catch (const LocatedException& error) {

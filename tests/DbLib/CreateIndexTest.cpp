@@ -8,7 +8,7 @@
 #include "DbLib/ZelDb.h"
 #include "common/ErrorCodes.h"
 #include "tests/DbLib/DbFixtures.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/Raised.h"
 
 namespace {
@@ -52,7 +52,7 @@ class CreateIndexTest : public testing::Test {
   }
 
   Sandbox sandbox_;
-  CapturedMessages quiet_;  // progress lines stay out of the test log
+  DivertedMessages quiet_;  // progress lines stay out of the test log
 };
 
 TEST_F(CreateIndexTest, WritesTheHeaderAndOneEntryPerRecordInKeyOrder) {
@@ -60,7 +60,7 @@ TEST_F(CreateIndexTest, WritesTheHeaderAndOneEntryPerRecordInKeyOrder) {
   auto database =
       Database({RecordBytes({.key = "B"}), RecordBytes({.key = "A"}), RecordBytes({.key = "ABCDEFGH"})}, os);
   const IndexGenField generator(*database, "tkey");
-  CapturedMessages messages;
+  DivertedMessages messages;
   database->CreateIndex(sandbox_.PathOf("TEST.DBI"), generator);
   EXPECT_EQ(messages.Text(), "Creating index file " + sandbox_.PathOf("TEST.DBI") + "\n");
 
@@ -176,7 +176,7 @@ TEST_F(CreateIndexTest, TwoRunsDifferOnlyInTheTimeStamp) {
 TEST_F(CreateIndexTest, ADexIsRefusedAfterTheProgressLine) {
   sandbox_.Put("UPDATE.DEX", DexBytes({RecordBytes({.key = "A"})}));
   auto dex = sandbox_.Open("UPDATE.DEX");
-  CapturedMessages messages;
+  DivertedMessages messages;
   EXPECT_EQ(RaisedMessage([&] { dex->CreateIndex(sandbox_.PathOf("TEST.DBI"), IndexGenField(*dex, "tkey")); }),
             "Can't sort a DEX");
   EXPECT_EQ(messages.Text(), "Creating index file " + sandbox_.PathOf("TEST.DBI") + "\n");

@@ -6,7 +6,7 @@
 #include "DbLib/ZelDb.h"
 #include "common/ErrorCodes.h"
 #include "tests/DbLib/DbFixtures.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/Raised.h"
 
 namespace {
@@ -161,7 +161,7 @@ TEST_F(FindRecordTest, HashLookupAgreesWithAPlainScanOnRandomDatabases) {
       for (int i = 0; i < 60; ++i) changes.push_back(TwinRecord(randomKey(), 1000 + i, random() % 2 == 0));
       ZelDb dex;
       OpenBytes(dex, DexBytes("TWIN.DBD", kTwinRecordSize, 60, Join(changes)), "DATABASE\\TWIN.DEX");
-      CapturedMessages quiet;
+      DivertedMessages quiet;
       database.Merge(dex);
     }
   }
@@ -194,7 +194,7 @@ TEST_F(FindRecordTest, MergeAgreesWithAModelOfTheRules) {
     OpenBytes(database, DbdBytes(50, kTwinRecordSize, Join(records)), "DATABASE\\TWIN.DBD");
     ZelDb dex;
     OpenBytes(dex, DexBytes("TWIN.DBD", kTwinRecordSize, 80, Join(changes)), "DATABASE\\TWIN.DEX");
-    CapturedMessages quiet;
+    DivertedMessages quiet;
     database.Merge(dex);
     ASSERT_EQ(database.GetRecordCount(), static_cast<std::int32_t>(model.size()));
     for (std::size_t i = 0; i < model.size(); ++i) {

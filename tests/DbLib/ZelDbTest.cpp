@@ -11,7 +11,7 @@
 #include "common/ErrorCodes.h"
 #include "common/FormatText.h"
 #include "tests/DbLib/DbFixtures.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/Raised.h"
 
 namespace {
@@ -32,7 +32,7 @@ class ZelDbTest : public testing::Test {
  protected:
   ZelDbTest() { sandbox_.Put("TEST.DBT", kTestTemplate); }
   Sandbox sandbox_;
-  CapturedMessages quiet_;  // progress lines stay out of the test log
+  DivertedMessages quiet_;  // progress lines stay out of the test log
 };
 
 TEST_F(ZelDbTest, OpenLoadsTheRecordsAndIgnoresWholeSurplusRecords) {
@@ -247,7 +247,7 @@ TEST_F(ZelDbTest, MergeAddsReplacesAndDeletesInDexOrder) {
   ZelDb dex;
   OpenBytes(dex, dexFile, "DATABASE\\UPDATE.DEX");
 
-  CapturedMessages messages;
+  DivertedMessages messages;
   // What the observer hears, one line per change as the progress line names it, with the
   // record's number field: a deletion hands over the database's record before it goes.
   std::string observed;
@@ -285,7 +285,7 @@ TEST_F(ZelDbTest, MergeOfARepeatedKeyAddsOnceAndReplacesAfterwards) {
   ZelDb dex;
   OpenBytes(dex, DexBytes({RecordBytes({.key = "K", .number = 1}), RecordBytes({.key = "K", .number = 2})}),
             "DATABASE\\UPDATE.DEX");
-  CapturedMessages messages;
+  DivertedMessages messages;
   database.Merge(dex);
   EXPECT_EQ(messages.Text(), "Adding record K\nReplacing record K\n");
   ASSERT_EQ(database.GetRecordCount(), 1);
@@ -308,7 +308,7 @@ TEST_F(ZelDbTest, MergeChangesOnlyTheFirstOfDuplicateKeys) {
 
   ZelDb second;
   OpenBytes(second, DexBytes({DeletionBytes("A"), DeletionBytes("A")}), "DATABASE\\UPDATE.DEX");
-  CapturedMessages messages;
+  DivertedMessages messages;
   database.Merge(second);
   EXPECT_EQ(messages.Text(), "Deleting record A\nRecord A already deleted.\n");
   EXPECT_EQ(Keys(database), (std::vector<std::string>{"B"}));

@@ -2,7 +2,7 @@
 
 #include "MergeLib/RecordSizeUpdate.h"
 #include "tests/MergeLib/RunwayFixture.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/Raised.h"
 
 namespace {
@@ -17,7 +17,7 @@ TEST(RecordSizeUpdateTest, BringsRecordsToTheTemplateSize) {
   for (const int oldSize : {kSize - 5, kSize + 6}) {
     SCOPED_TRACE(oldSize);
     const std::string dex = fixture.WriteDex(runways, "RUNWAY.DBD", oldSize);
-    const CapturedMessages captured;
+    const DivertedMessages captured;
     EXPECT_TRUE(UpdateRecordSize(dex));
     EXPECT_EQ(captured.Text(), "Modified record size of " + dex + " from " + std::to_string(oldSize) +
                                    " to " + std::to_string(kSize) + " bytes\n");
@@ -41,7 +41,7 @@ TEST(RecordSizeUpdateTest, LeavesAgreeingFilesAlone) {
   const RunwayFixture fixture({});
   const std::string dex = fixture.WriteDex({{"K1", "KJFK", "04L"}});
   const Bytes before = ReadFileBytes(dex);
-  const CapturedMessages captured;
+  const DivertedMessages captured;
   EXPECT_FALSE(UpdateRecordSize(dex));
   EXPECT_EQ(captured.Text(), "");
   EXPECT_EQ(ReadFileBytes(dex), before);

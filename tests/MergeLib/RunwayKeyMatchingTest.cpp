@@ -4,7 +4,7 @@
 
 #include "MergeLib/RunwayKeyMatching.h"
 #include "tests/MergeLib/RunwayFixture.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/Raised.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(RunwayKeyMatchingTest, GivesDexRunwaysTheKeyOfTheLastMatchingDatabaseRunway
   const RunwayFixture fixture({{"K1", "KJFK", "04L"}, {"K2", "KJFK", "04L"}, {"K3", "EGLL", "09R"}});
   const std::string dex =
       fixture.WriteDex({{"X1", "KJFK", "04L"}, {"K3", "EGLL", "09R"}, {"X9", "LFPG", "08L"}});
-  const CapturedMessages captured;
+  const DivertedMessages captured;
   MatchRunwayKeys(dex);
   EXPECT_EQ(captured.Text(), "Checking runway DB for mismatches, may take a while...\n" +
                                  ReplacingLine("X1", {"K1", "KJFK", "04L"}) +
@@ -62,7 +62,7 @@ TEST(RunwayKeyMatchingTest, MakesTheSameChangesInTheSameOrderAsComparingEveryPai
     const RunwayFixture fixture(database);
     const std::string path = fixture.WriteDex(dex);
     const std::string expectedLines = PairwiseMatch(database, dex);
-    const CapturedMessages captured;
+    const DivertedMessages captured;
     MatchRunwayKeys(path);
     const std::string header = "Checking runway DB for mismatches, may take a while...\n";
     if (expectedLines.empty()) {
@@ -97,7 +97,7 @@ TEST(RunwayKeyMatchingTest, LeavesFilesAloneWhenNothingChanges) {
     SCOPED_TRACE(test.what);
     const std::string dex = fixture.WriteDex(test.dex, test.databaseName);
     const Bytes before = ReadFileBytes(dex);
-    const CapturedMessages captured;
+    const DivertedMessages captured;
     if (test.databaseName == "AIRPORT.DBD")
       fixture.Box().Write("sim/DATABASE/AIRPORT.DBT", "1\nakey,4,8,C,\n");
     MatchRunwayKeys(dex);
@@ -111,7 +111,7 @@ TEST(RunwayKeyMatchingTest, RefusesToRewriteADexOfAnotherRecordSize) {
   const std::string dex =
       fixture.WriteDex({{"X1", "KJFK", "04L"}}, "RUNWAY.DBD", RunwayFixture::kRecordSize + 3);
   const Bytes before = ReadFileBytes(dex);
-  const CapturedMessages captured;
+  const DivertedMessages captured;
   EXPECT_EQ(RaisedCode([&] { MatchRunwayKeys(dex); }), 0x20005u);
   EXPECT_NE(captured.Text().find(ReplacingLine("X1", {"K1", "KJFK", "04L"})), std::string::npos);
   EXPECT_EQ(ReadFileBytes(dex), before);

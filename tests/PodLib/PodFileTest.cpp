@@ -9,7 +9,7 @@
 #include "common/ErrorCodes.h"
 #include "platform/Platform.h"
 #include "tests/PodLib/PodFixtures.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/Raised.h"
@@ -162,7 +162,7 @@ TEST(PodFileTest, EmptyArchiveAndOutOfRangeIndexesGiveEmptyEntries) {
   for (const Probe probe : {Probe{&archive, 0}, Probe{&full, -1}, Probe{&full, 2}, Probe{&full, INT_MAX},
                             Probe{&full, INT_MIN}}) {
     SCOPED_TRACE(probe.index);
-    const CapturedMessages messages;
+    const DivertedMessages messages;
     const PodEntry entry = probe.archive->GetEntry(probe.index);
     EXPECT_EQ(messages.Text(), "Invalid index\n");
     EXPECT_TRUE(entry.IsEmpty());
@@ -171,7 +171,7 @@ TEST(PodFileTest, EmptyArchiveAndOutOfRangeIndexesGiveEmptyEntries) {
     EXPECT_EQ(entry.GetTimeStamp(), 0);
     EXPECT_EQ(entry.GetName(), "");
   }
-  const CapturedMessages messages;
+  const DivertedMessages messages;
   EXPECT_FALSE(full.GetEntry(1).IsEmpty());
   EXPECT_EQ(messages.Text(), "");
 }

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "common/MessageSink.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 
 namespace {
 
 TEST(MessageSinkTest, TextsOfAnyLengthArriveWhole) {
   for (const std::size_t length : {0, 1, 1022, 1023, 1024, 70'000}) {
     SCOPED_TRACE(length);
-    const CapturedMessages captured;
+    const DivertedMessages captured;
     const std::string line(length, 'x');
     MessageSink::Instance().Print("%s|%d\n", line.c_str(), 42);
     EXPECT_EQ(captured.Text(), line + "|42\n");

@@ -20,7 +20,7 @@
 #include "app/RunLoop.h"
 #include "dbtool/Commands.h"
 #include "tests/support/ArchiveFiles.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/StillPlatform.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleInstallation.h"
@@ -35,7 +35,7 @@ constexpr int kCrashed = -1;
 
 // Runs kalvoreth in-process; returns its exit status, or kCrashed.
 int RunKalvoreth(FaultyPlatform& os, const std::vector<std::string>& arguments) {
-  const CapturedMessages quiet;
+  const DivertedMessages quiet;
   int status = kCrashed;
   try {
     status = RunProgram(arguments, os);
@@ -48,7 +48,7 @@ int RunKalvoreth(FaultyPlatform& os, const std::vector<std::string>& arguments) 
 
 // Runs kalvoreth-db undo in-process on `simulator`; returns its exit status, or kCrashed.
 int Undo(FaultyPlatform& os, const fs::path& simulator, const std::vector<std::string>& arguments) {
-  const CapturedMessages quiet;
+  const DivertedMessages quiet;
   try {
     return RunUndo(CommandContext{"undo", arguments, simulator.string(), os});
   } catch (const SimulatedCrash&) {

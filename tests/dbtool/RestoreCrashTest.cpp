@@ -4,7 +4,7 @@
 
 #include "dbtool/Commands.h"
 #include "tests/support/ArchiveFiles.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int Restore(const fs::path& simulator, platform::Platform& os) {
-  const CapturedMessages quiet;
+  const DivertedMessages quiet;
   return RunRestore(CommandContext{"restore", {"--all"}, simulator.string(), os});
 }
 

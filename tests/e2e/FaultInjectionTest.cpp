@@ -23,7 +23,7 @@
 #include "common/FormatText.h"
 #include "platform/ExitStatus.h"
 #include "tests/support/ArchiveFiles.h"
-#include "tests/support/CapturedMessages.h"
+#include "common/DivertedMessages.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/Raised.h"
 #include "tests/support/StillPlatform.h"
@@ -148,7 +148,7 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {
   static constexpr int kCrashed = -1;
   int Run(FaultyPlatform& os, std::string* report = nullptr) const { return Run(os, Arguments(), report); }
   int Run(FaultyPlatform& os, const std::vector<std::string>& arguments, std::string* report) const {
-    const CapturedMessages messages;
+    const DivertedMessages messages;
     int status = kCrashed;
     try {
       status = RunProgram(arguments, os);
