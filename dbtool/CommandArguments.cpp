@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "dbtool/NumberText.h"
+
 namespace {
 
 bool Contains(const std::vector<std::string_view>& names, std::string_view name) {
@@ -21,6 +23,11 @@ std::optional<std::string> CommandArguments::Value(std::string_view option) cons
   const auto found = values_.find(option);
   if (found == values_.end()) return std::nullopt;
   return found->second;
+}
+
+std::optional<std::uint32_t> CommandArguments::Number(std::string_view option) const {
+  const std::optional<std::string> value = Value(option);
+  return value ? ReadWholeNumber(*value) : std::nullopt;
 }
 
 std::optional<CommandArguments> CommandArguments::Parse(const CommandContext& context, const ArgumentRules& rules) {
@@ -59,5 +66,10 @@ std::optional<CommandArguments> CommandArguments::Parse(const CommandContext& co
     if (!parsed.values_.contains(option)) return Refuse(context, std::string(option) + " is needed");
   if (parsed.operands_.size() < rules.minOperands) return Refuse(context, "too few arguments");
   if (parsed.operands_.size() > rules.maxOperands) return Refuse(context, "too many arguments");
+  for (const auto& [option, what] : rules.numbers) {
+    const std::optional<std::string> value = parsed.Value(option);
+    if (value && !ReadWholeNumber(*value))
+      return Refuse(context, std::string(option) + " needs " + std::string(what) + ", not " + *value);
+  }
   return parsed;
 }

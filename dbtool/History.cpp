@@ -1,5 +1,4 @@
 // kalvoreth-db history: the runs of kalvoreth that undo can take back, newest first.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,16 +119,12 @@ void PrintJson(const std::vector<KeptRun>& runs, std::uint64_t bytesHeld, platfo
 
 int RunHistory(const CommandContext& context) {
   const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.flags = {"--json"}, .options = {"--keep"}, .maxOperands = 0});
+      CommandArguments::Parse(context, {.flags = {"--json"},
+                                        .options = {"--keep"},
+                                        .maxOperands = 0,
+                                        .numbers = {{"--keep", "a number of runs"}}});
   if (!arguments) return kUsageStatus;
-  std::optional<std::uint32_t> keep;
-  if (const std::optional<std::string> value = arguments->Value("--keep")) {
-    keep = ReadWholeNumber(*value);
-    if (!keep) {
-      std::fprintf(stderr, "kalvoreth-db history: --keep needs a number of runs, not %s\n", value->c_str());
-      return kUsageStatus;
-    }
-  }
+  const std::optional<std::uint32_t> keep = arguments->Number("--keep");
 
   // Only --keep changes the history; reading it waits for no other reader.
   const InstallationLock lock =

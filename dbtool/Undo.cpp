@@ -1,7 +1,6 @@
 // kalvoreth-db undo: puts back the archives as they were before the last run of kalvoreth, or
 // before every run from a given one on.
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseState.h"
 #include "dbtool/Installation.h"
-#include "dbtool/NumberText.h"
 #include "dbtool/ShadowingFiles.h"
 
 namespace {
@@ -36,17 +34,10 @@ void Undo(HistoryOfRuns& history, std::uint32_t number, platform::Platform& os) 
 }  // namespace
 
 int RunUndo(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.options = {"--to"}, .maxOperands = 0});
+  const std::optional<CommandArguments> arguments = CommandArguments::Parse(
+      context, {.options = {"--to"}, .maxOperands = 0, .numbers = {{"--to", "a run's number"}}});
   if (!arguments) return kUsageStatus;
-  std::optional<std::uint32_t> oldest;
-  if (const std::optional<std::string> value = arguments->Value("--to")) {
-    oldest = ReadWholeNumber(*value);
-    if (!oldest) {
-      std::fprintf(stderr, "kalvoreth-db undo: --to needs a run's number, not %s\n", value->c_str());
-      return kUsageStatus;
-    }
-  }
+  const std::optional<std::uint32_t> oldest = arguments->Number("--to");
 
   const InstallationLock lock = FindInstallation(context, platform::LockKind::kExclusive);
   HistoryOfRuns history(context.os);

@@ -265,16 +265,8 @@ TEST_F(HistoryUndoTest, WrongArgumentsGiveTheCommandsUsageAndChangeNothing) {
       {"undo", "--to"},     {"undo", "--to", "x"},       {"undo", "--to", "-1"}, {"undo", "1"},
       {"undo", "--json"},   {"history", "--keep", "-1"}, {"history", "--keep"},  {"history", "1"},
   };
-  const Snapshot before = SimulatorFiles(sim_.Root());
   const std::vector<std::string> runs = EntriesOf(History());
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE(arguments.back());
-    const ToolResult result = sim_.RunDbTool(arguments);
-    EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_NE(result.standardError.find("usage: kalvoreth-db [--dir SIMDIR] " + arguments.front()), std::string::npos)
-        << result.standardError;
-  }
-  EXPECT_EQ(SimulatorFiles(sim_.Root()), before);
+  sim_.ExpectEachRefusedWithItsUsage(cases);
   EXPECT_EQ(EntriesOf(History()), runs);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +40,21 @@ class SampleSimulator {
   // Runs kalvoreth with `arguments`.
   ToolResult RunMerge(std::vector<std::string> arguments) const {
     return Run(KALVORETH_BINARY, std::move(arguments));
+  }
+
+  // Runs kalvoreth-db with each of `commandLines`, all wrong: each must end with status 64 and
+  // its command's usage on standard error, and leave the installation's files as they were.
+  void ExpectEachRefusedWithItsUsage(std::span<const std::vector<std::string>> commandLines) const {
+    const std::map<std::string, Bytes> before = SimulatorFiles(Root());
+    for (const std::vector<std::string>& arguments : commandLines) {
+      SCOPED_TRACE(arguments.back());
+      const ToolResult result = RunDbTool(arguments);
+      EXPECT_EQ(result.exitStatus, 64);
+      EXPECT_NE(result.standardError.find("usage: kalvoreth-db [--dir SIMDIR] " + arguments.front()),
+                std::string::npos)
+          << result.standardError;
+    }
+    EXPECT_EQ(SimulatorFiles(Root()), before);
   }
 
   // Writes the archive of `stem` anew holding `files` (by stored name), as the POD writer lays it out.

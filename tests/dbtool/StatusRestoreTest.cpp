@@ -96,15 +96,7 @@ TEST_F(StatusRestoreTest, WrongArgumentsGiveTheCommandsUsage) {
   const std::vector<std::string> cases[] = {
       {"restore"}, {"restore", "--all", "airport"}, {"restore", "nowhere"}, {"restore", "--force"}, {"status", "x"},
   };
-  const std::map<std::string, Bytes> before = SimulatorFiles(sim_.Root());
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE(arguments.back());
-    const ToolResult result = sim_.RunDbTool(arguments);
-    EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_NE(result.standardError.find("usage: kalvoreth-db [--dir SIMDIR] " + arguments.front()), std::string::npos)
-        << result.standardError;
-  }
-  EXPECT_EQ(SimulatorFiles(sim_.Root()), before);
+  sim_.ExpectEachRefusedWithItsUsage(cases);
 }
 
 }  // namespace
