@@ -7,7 +7,6 @@
 #include "MergeLib/ArchiveSwap.h"
 #include "MergeLib/ToolState.h"
 #include "PodLib/MappedFile.h"
-#include "PodLib/OutputFile.h"
 #include "PodLib/PodList.h"
 #include "common/FormatText.h"
 #include "common/Raise.h"
@@ -61,7 +60,12 @@ std::vector<std::uint32_t> HistoryOfRuns::Runs() {
 
 std::optional<RunRecord> HistoryOfRuns::Record(std::uint32_t number) {
   const std::string path = RunFolder(number) + "\\" + std::string(kRecordName);
-  if (!os_.Exists(path)) return std::nullopt;
+  platform::FileInfo info;
+  const platform::Status status = os_.QueryFile(path, info);
+  if (status == platform::kErrorFileNotFound || status == platform::kErrorPathNotFound) return std::nullopt;
+  if (status != platform::kOk) RAISE(status, "Unable to open %s", path.c_str());
+  // An empty record is what a power cut can leave of one written while its run went on.
+  if (info.size == 0) return std::nullopt;
   MappedFile file(os_);
   file.Open(path);
   const std::span<const std::byte> bytes = file.Bytes();
@@ -118,14 +122,14 @@ std::uint32_t HistoryOfRuns::BeginRun() {
   return number;
 }
 
-void HistoryOfRuns::WriteRecord(std::uint32_t number, const RunRecord& record) {
+void HistoryOfRuns::WriteRecord(std::uint32_t number, const RunRecord& record, Durability durability) {
   const std::string path = RunFolder(number) + "\\" + std::string(kRecordName);
   const std::string text = record.ToText();
   OutputFile file(os_);
   if (const platform::Status status = file.Create(path); status != platform::kOk)
     RAISE(status, "Unable to open file %s", path.c_str());
   file.Write(std::as_bytes(std::span(text)));
-  file.Commit();
+  file.Commit(durability);
 }
 
 void HistoryOfRuns::KeepArchive(std::uint32_t number, const KnownDatabase& database) {

@@ -8,6 +8,7 @@
 
 #include "MergeLib/KnownDatabases.h"
 #include "MergeLib/RunRecord.h"
+#include "PodLib/OutputFile.h"
 #include "platform/Platform.h"
 
 // The history of runs in the tools' own folder: KALVORETH\HISTORY\<N>\, one folder for each run
@@ -42,10 +43,10 @@ class HistoryOfRuns {
   // Makes the folder of a new run, numbered after the newest one kept, and returns its number.
   // Raises "Unable to create %s" with the system's code.
   std::uint32_t BeginRun();
-  // Writes run `number`'s record through a temporary moved into place. Raises "Unable to open
-  // file %s" or "Unable to write to %s" with the system's code; the record is then the last
-  // one written.
-  void WriteRecord(std::uint32_t number, const RunRecord& record);
+  // Writes run `number`'s record through a temporary moved into place, as durable as
+  // `durability` says. Raises "Unable to open file %s" or "Unable to write to %s" with the
+  // system's code; the record is then the last one written.
+  void WriteRecord(std::uint32_t number, const RunRecord& record, Durability durability);
   // Keeps SYSTEM\<STEM>.POD of `database` as it is now in run `number`'s folder (BackUpArchive),
   // and raises as that does.
   void KeepArchive(std::uint32_t number, const KnownDatabase& database);

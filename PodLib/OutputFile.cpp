@@ -61,8 +61,8 @@ void OutputFile::Write(std::span<const std::byte> bytes) {
     RAISE(status, "Unable to write to %s", target_.c_str());
 }
 
-void OutputFile::Commit() {
-  if (const platform::Status status = TryCommit(); status != platform::kOk)
+void OutputFile::Commit(Durability durability) {
+  if (const platform::Status status = TryCommit(durability); status != platform::kOk)
     RAISE(status, "Unable to write to %s", target_.c_str());
 }
 
@@ -74,11 +74,13 @@ platform::Status OutputFile::TryWrite(std::span<const std::byte> bytes) {
   return status;
 }
 
-platform::Status OutputFile::TryCommit() {
+platform::Status OutputFile::TryCommit(Durability durability) {
   assert(file_ != platform::kNoFile);
+  const bool flushed = durability == Durability::kPowerCut;
   // The move makes the new content visible under the target's name, so it must be on stable
   // storage first: after a crash the target is then either the old file or the whole new one.
-  if (const platform::Status status = os_.FlushToDisk(file_); status != platform::kOk) {
+  if (const platform::Status status = flushed ? os_.FlushToDisk(file_) : platform::kOk;
+      status != platform::kOk) {
     Discard();
     return status;
   }
@@ -93,7 +95,7 @@ platform::Status OutputFile::TryCommit() {
     return status;
   }
   temporary_.clear();
-  return os_.FlushDirectoryOf(target_);
+  return flushed ? os_.FlushDirectoryOf(target_) : platform::kOk;
 }
 
 platform::Status OutputFile::RemoveLeftovers(const std::string& targetPath) {

@@ -13,6 +13,13 @@ enum class Leftovers {
             // rewrites): a temporary of it can only be left over, and goes
 };
 
+// What a committed file must outlast.
+enum class Durability {
+  kPowerCut,  // flushed to stable storage before the move, and the move flushed after it
+  kKill,      // moved into place unflushed: whole after a killed process, not always after a
+              // power cut; for a note that a later commit makes durable
+};
+
 // One output file, written under a temporary name beside its target and moved over the
 // target by Commit() only when complete and on stable storage. Until then the target keeps
 // its old content; an uncommitted temporary is removed on failure and on destruction (best
@@ -38,13 +45,14 @@ class OutputFile {
   // temporary is gone.
   void Write(std::span<const std::byte> bytes);
   // Flushes, closes and moves the temporary over the target, then flushes the target's
-  // directory. Raises "Unable to write to %s", and then the temporary is gone and the target
-  // is untouched, or already the whole new file when only the directory flush failed.
-  void Commit();
+  // directory; with Durability::kKill only closes and moves. Raises "Unable to write to %s",
+  // and then the temporary is gone and the target is untouched, or already the whole new file
+  // when only the directory flush failed.
+  void Commit(Durability durability = Durability::kPowerCut);
   // Write and Commit for a caller that raises with its own message: each returns the system's
   // code, with the same state on failure.
   [[nodiscard]] platform::Status TryWrite(std::span<const std::byte> bytes);
-  [[nodiscard]] platform::Status TryCommit();
+  [[nodiscard]] platform::Status TryCommit(Durability durability = Durability::kPowerCut);
 
  private:
   // Removes every file in the directory of `targetPath` that bears a name Create gives its

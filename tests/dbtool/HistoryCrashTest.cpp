@@ -198,6 +198,13 @@ TEST_P(RecordingCrashTest, EveryCrashLeavesWholeArchivesThatUndoTakesBack) {
       changes_, [&](StillPlatform& os) { return RunKalvoreth(os, Arguments()); },
       [&] {
         ExpectWholeArchives(Work(), {Archives(Base()), referenceArchives_});
+        // A power cut may cut short the record written at the run's start or after a swap:
+        // the history still reads.
+        {
+          StillPlatform os = PlatformFor(Work());
+          const DivertedMessages quiet;
+          EXPECT_EQ(RunHistory(CommandContext{"history", {}, Work().string(), os}), 0);
+        }
         // Whatever the stopped run changed, undo takes back: once it has made its folder,
         // before its first swap, the history names it.
         if (NewestRun(Work()) == newestRun_) {
