@@ -9,7 +9,6 @@
 #include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/ArchiveOperand.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/Directories.h"
 #include "dbtool/EntryBaseName.h"
@@ -81,17 +80,14 @@ void WriteEntry(const PodEntry& entry, const std::string& path, platform::Platfo
 }  // namespace
 
 int RunExtract(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.options = {"--to"}, .minOperands = 1});
-  if (!arguments) return kUsageStatus;
-  const std::vector<std::string>& operands = arguments->Operands();
+  const std::vector<std::string>& operands = context.arguments.Operands();
   const ArchiveOperand opened = OpenArchiveOperand(operands.front(), context);
   const std::vector<PodEntry> entries =
       ChosenEntries(opened, {operands.begin() + 1, operands.end()}, context.os);
   // Every name is judged before the first file is written, so a refusal leaves DIR as it was.
   CheckBaseNames(entries, opened, context.os);
 
-  const std::string directory = arguments->Value("--to").value_or(".");
+  const std::string directory = context.arguments.Value("--to").value_or(".");
   MakeDirectories(directory, context.os);
   for (const PodEntry& entry : entries)
     WriteEntry(entry, Joined(directory, EntryBaseName(entry.GetName())), context.os);
