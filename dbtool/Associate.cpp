@@ -1,11 +1,9 @@
 // kalvoreth-db associate: makes DEX files open with kalvoreth for the current user.
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "common/MessageSink.h"
 #include "common/Raise.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "platform/FileAssociation.h"
 
@@ -26,11 +24,8 @@ platform::FileType DexFileType() {
 }  // namespace
 
 int RunAssociate(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.flags = {"--remove"}, .maxOperands = 0});
-  if (!arguments) return kUsageStatus;
   const platform::FileType type = DexFileType();
-  const bool remove = arguments->Has("--remove");
+  const bool remove = context.arguments.Has("--remove");
   const platform::Status status = remove ? platform::UnregisterFileType(type) : platform::RegisterFileType(type);
   if (status == platform::kErrorNotSupported) {
     std::fprintf(stderr, "kalvoreth-db associate: this command is for Windows only\n");

@@ -4,17 +4,25 @@
 #include <cstdio>
 #include <utility>
 
+#include "dbtool/Installation.h"
 #include "dbtool/NumberText.h"
 
 namespace {
 
-bool Contains(const std::vector<std::string_view>& names, std::string_view name) {
+bool Contains(std::span<const std::string_view> names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::nullopt_t Refuse(const CommandContext& context, const std::string& what) {
-  std::fprintf(stderr, "kalvoreth-db %s: %s\n", context.command.c_str(), what.c_str());
+std::nullopt_t Refuse(std::string_view command, const std::string& what) {
+  std::fprintf(stderr, "kalvoreth-db %.*s: %s\n", static_cast<int>(command.size()), command.data(),
+               what.c_str());
   return std::nullopt;
+}
+
+std::string Alternatives(std::span<const std::string_view> values) {
+  std::string text;
+  for (const std::string_view value : values) text += (text.empty() ? "" : " or ") + std::string(value);
+  return text;
 }
 
 }  // namespace
@@ -30,9 +38,10 @@ std::optional<std::uint32_t> CommandArguments::Number(std::string_view option) c
   return value ? ReadWholeNumber(*value) : std::nullopt;
 }
 
-std::optional<CommandArguments> CommandArguments::Parse(const CommandContext& context, const ArgumentRules& rules) {
+std::optional<CommandArguments> CommandArguments::Parse(std::string_view command,
+                                                        std::span<const std::string> words,
+                                                        const ArgumentRules& rules, platform::Platform& os) {
   CommandArguments parsed;
-  const std::vector<std::string>& words = context.arguments;
   bool switchesEnded = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -56,20 +65,41 @@ std::optional<CommandArguments> CommandArguments::Parse(const CommandContext& co
         value = words[++i];
       }
       // Every option names a path or a choice; an empty one would name the root or nothing.
-      if (value.empty()) return Refuse(context, name + " needs a value");
+      if (value.empty()) return Refuse(command, name + " needs a value");
       parsed.values_[name] = std::move(value);
     } else {
-      return Refuse(context, "unknown switch " + word);
+      return Refuse(command, "unknown switch " + word);
     }
   }
   for (const std::string_view option : rules.required)
-    if (!parsed.values_.contains(option)) return Refuse(context, std::string(option) + " is needed");
-  if (parsed.operands_.size() < rules.minOperands) return Refuse(context, "too few arguments");
-  if (parsed.operands_.size() > rules.maxOperands) return Refuse(context, "too many arguments");
+    if (!parsed.values_.contains(option)) return Refuse(command, std::string(option) + " is needed");
+  if (parsed.operands_.size() < rules.minOperands) return Refuse(command, "too few arguments");
+  if (parsed.operands_.size() > rules.maxOperands) return Refuse(command, "too many arguments");
   for (const auto& [option, what] : rules.numbers) {
     const std::optional<std::string> value = parsed.Value(option);
     if (value && !ReadWholeNumber(*value))
-      return Refuse(context, std::string(option) + " needs " + std::string(what) + ", not " + *value);
+      return Refuse(command, std::string(option) + " needs " + std::string(what) + ", not " + *value);
   }
+  for (const OptionChoice& choice : rules.choices) {
+    const std::optional<std::string> value = parsed.Value(choice.option);
+    if (value && !Contains(choice.values, *value))
+      return Refuse(
+          command, "unknown " + std::string(choice.what) + " " + *value + ": " + Alternatives(choice.values));
+  }
+  if (rules.databases == DatabaseOperands::kNone) return parsed;
+
+  const bool all =
+      rules.databases == DatabaseOperands::kNamedOrAll ? parsed.Has("--all") : parsed.operands_.empty();
+  if (rules.databases == DatabaseOperands::kNamedOrAll && all == !parsed.operands_.empty())
+    return Refuse(command, "name the databases, or --all");
+  std::vector<const KnownDatabase*> named;
+  for (const std::string& stem : parsed.operands_) {
+    const KnownDatabase* database = DatabaseNamed(stem, os);
+    if (database == nullptr) return Refuse(command, "unknown database " + stem);
+    named.push_back(database);
+  }
+  for (const KnownDatabase& database : KnownDatabases())
+    if (all || std::find(named.begin(), named.end(), &database) != named.end())
+      parsed.databases_.push_back(&database);
   return parsed;
 }

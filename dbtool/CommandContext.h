@@ -2,16 +2,15 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "dbtool/CommandArguments.h"
 #include "platform/Platform.h"
 
-// What a command of kalvoreth-db receives: the words after its name and the options that came
-// before it. A command returns its exit status: kSuccessStatus, kProblemsStatus or
-// kUsageStatus; failures raise.
+// What a command of kalvoreth-db receives: its words, parsed by the rules of its entry in the
+// command table, and the options that came before its name. A command returns its exit status:
+// kSuccessStatus, kProblemsStatus or kUsageStatus; failures raise.
 struct CommandContext {
-  std::string command;                            // the command's name, for messages
-  std::vector<std::string> arguments;             // the words after the command's name
+  CommandArguments arguments;
   std::optional<std::string> simulatorDirectory;  // --dir, when given
   platform::Platform& os;
 };

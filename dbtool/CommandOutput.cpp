@@ -1,7 +1,5 @@
 #include "dbtool/CommandOutput.h"
 
-#include <span>
-
 #include "common/Raise.h"
 #include "dbtool/Directories.h"
 #include "platform/StandardOutput.h"
@@ -14,8 +12,7 @@ CommandOutput::CommandOutput(const std::optional<std::string>& path, platform::P
     RAISE(status, "Unable to open file %s", path->c_str());
 }
 
-void CommandOutput::Write(std::string_view text) {
-  const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(text.data()), text.size());
+void CommandOutput::Write(std::span<const std::byte> bytes) {
   if (file_) {
     file_->Write(bytes);
   } else if (const platform::Status status = platform::WriteStandardOutput(bytes); status != platform::kOk) {
@@ -25,4 +22,10 @@ void CommandOutput::Write(std::string_view text) {
 
 void CommandOutput::Finish() {
   if (file_) file_->Commit();
+}
+
+void WriteOutputFile(const std::string& path, std::span<const std::byte> bytes, platform::Platform& os) {
+  CommandOutput output(path, os);
+  output.Write(bytes);
+  output.Finish();
 }

@@ -2,8 +2,8 @@
 
 #include "dbtool/CommandContext.h"
 
-// The entry function of each command of kalvoreth-db, one file each; dbtool/main.cpp lists
-// them with their usage.
+// The entry function of each command of kalvoreth-db, one file each; dbtool/CommandTable.cpp
+// lists them with their usage and the rules of their arguments.
 int RunStatus(const CommandContext& context);
 int RunRestore(const CommandContext& context);
 int RunHistory(const CommandContext& context);

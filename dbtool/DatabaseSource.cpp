@@ -3,14 +3,13 @@
 #include "PodLib/FileImage.h"
 #include "PodLib/PodFile.h"
 #include "PodLib/PodList.h"
+#include "common/FileName.h"
 #include "common/Raise.h"
 #include "dbtool/NamingFile.h"
 
 namespace {
 
 std::string TemplateOf(const std::string& stem) { return "DATABASE\\" + stem + ".DBT"; }
-
-std::string StemOf(std::string_view fileName) { return std::string(fileName.substr(0, fileName.find('.'))); }
 
 // Attaches `image` to file `path` (DATABASE\...) of the backup archive `archive`, named
 // `archiveName` (SYSTEM\<STEM>.ZEL). Raises 2 "Unable to open %s" when the archive lacks it.
@@ -27,7 +26,7 @@ void AttachBackupFile(const PodFile& archive, const std::string& archiveName, co
 // template kept beside it: the backup is whole on its own, whatever state the current archive,
 // or a loose template, is in.
 std::string OpenBackup(const std::string& name, ZelDb& db, platform::Platform& os) {
-  const std::string stem = StemOf(name);
+  const std::string stem(Stem(name));
   const std::string archiveName = "SYSTEM\\" + name;
   PodFile archive(os);
   archive.Open(GetSimulatorDirectory() + archiveName);
@@ -42,14 +41,14 @@ std::string OpenBackup(const std::string& name, ZelDb& db, platform::Platform& o
 std::string OpenFile(const std::string& path, ZelDb& db, platform::Platform& os) {
   FileImage image(os);
   image.Open(path);
-  const std::string fileName = os.ToUpper(path.substr(path.find_last_of("/\\") + 1));
+  const std::string fileName = os.ToUpper(BaseName(path));
   if (fileName.ends_with(".DBD")) {
-    const std::string stem = StemOf(fileName);
+    const std::string stem(Stem(fileName));
     NamingFile(path, [&] { db.Open(image, TemplateOf(stem)); });
     return stem;
   }
   NamingFile(path, [&] { db.Open(image); });  // a DEX names its template; any other extension is refused here
-  return os.ToUpper(StemOf(db.GetHeader()->GetName()));
+  return os.ToUpper(Stem(db.GetHeader()->GetName()));
 }
 
 }  // namespace

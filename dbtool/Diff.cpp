@@ -23,7 +23,6 @@
 #include "DbLib/ZelDb.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseSource.h"
 #include "dbtool/DexFileBuilder.h"
@@ -160,16 +159,13 @@ std::string OpenVersion(const std::string& source, ZelDb& db, platform::Platform
 }  // namespace
 
 int RunDiff(const CommandContext& context) {
-  const auto parsed =
-      CommandArguments::Parse(context, {.options = {"--out"}, .required = {"--out"}, .minOperands = 2, .maxOperands = 2});
-  if (!parsed) return kUsageStatus;
-  const std::string out = *parsed->Value("--out");
+  const std::string out = *context.arguments.Value("--out");
 
   const InstallationLock lock = OpenInstallation(context);
   ZelDb oldDb(context.os);
   ZelDb newDb(context.os);
-  const std::string stem = OpenVersion(parsed->Operands()[0], oldDb, context.os);
-  if (const std::string newStem = OpenVersion(parsed->Operands()[1], newDb, context.os); newStem != stem)
+  const std::string stem = OpenVersion(context.arguments.Operands()[0], oldDb, context.os);
+  if (const std::string newStem = OpenVersion(context.arguments.Operands()[1], newDb, context.os); newStem != stem)
     RAISE(errors::kDifferentDatabases, "%s and %s are different databases (%s, %s)", oldDb.GetFileName().c_str(),
           newDb.GetFileName().c_str(), stem.c_str(), newStem.c_str());
 

@@ -1,12 +1,10 @@
 // kalvoreth-db dump: a database or DEX file as CSV or JSON, one row or object per record.
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "DbLib/DeletionRecord.h"
 #include "DbLib/ZelDb.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/CommandOutput.h"
 #include "dbtool/Commands.h"
 #include "dbtool/CsvWriter.h"
@@ -88,17 +86,10 @@ void DumpJson(const ZelDb& db, bool isDex, CommandOutput& output) {
 }  // namespace
 
 int RunDump(const CommandContext& context) {
-  const auto parsed =
-      CommandArguments::Parse(context, ArgumentRules{.flags = {}, .options = {"--format", "--out"}, .minOperands = 1, .maxOperands = 1});
-  if (!parsed) return kUsageStatus;
-  const std::string format = parsed->Value("--format").value_or("csv");
-  if (format != "csv" && format != "json") {
-    std::fprintf(stderr, "kalvoreth-db dump: unknown format %s: csv or json\n", format.c_str());
-    return kUsageStatus;
-  }
+  const std::string format = context.arguments.Value("--format").value_or("csv");
 
   // A backup holds its own template, so it is read even where the current archives are not.
-  const std::string& source = parsed->Operands().front();
+  const std::string& source = context.arguments.Operands().front();
   const InstallationLock lock = NamesBackup(source, context.os) ? FindInstallation(context) : OpenInstallation(context);
   ZelDb db(context.os);
   OpenDatabaseSource(source, db, context.os);
@@ -106,7 +97,7 @@ int RunDump(const CommandContext& context) {
   db.CheckRecordSize();
   const bool isDex = db.IsDex();
 
-  CommandOutput output(parsed->Value("--out"), context.os);
+  CommandOutput output(context.arguments.Value("--out"), context.os);
   if (format == "csv") {
     DumpCsv(db, isDex, output);
   } else {

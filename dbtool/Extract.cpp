@@ -5,15 +5,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "PodLib/OutputFile.h"
+#include "common/FileName.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/ArchiveOperand.h"
-#include "dbtool/CommandArguments.h"
+#include "dbtool/CommandOutput.h"
 #include "dbtool/Commands.h"
 #include "dbtool/Directories.h"
-#include "dbtool/EntryBaseName.h"
 #include "dbtool/NumberText.h"
+#include "dbtool/PlainBaseName.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::vector<PodEntry> ChosenEntries(const ArchiveOperand& opened, const std::vec
   for (int index = 0; index < opened.archive.GetCount(); ++index) {
     const PodEntry entry = opened.archive.GetEntry(index);
     const std::string name = os.ToUpper(entry.GetName());
-    const std::string baseName = os.ToUpper(EntryBaseName(entry.GetName()));
+    const std::string baseName = os.ToUpper(BaseName(entry.GetName()));
     bool isChosen = wanted.empty();
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       if (wanted[i] != name && wanted[i] != baseName) continue;
@@ -50,7 +50,7 @@ void CheckBaseNames(const std::vector<PodEntry>& entries, const ArchiveOperand& 
                     platform::Platform& os) {
   std::unordered_map<std::string, const PodEntry*> byBaseName;
   for (const PodEntry& entry : entries) {
-    const std::string_view baseName = EntryBaseName(entry.GetName());
+    const std::string_view baseName = BaseName(entry.GetName());
     if (!IsPlainBaseName(baseName))
       RAISE(errors::kRefusedEntryName,
             "Refused entry name %s in %s: its base name is empty, . or .., or holds a drive",
@@ -70,31 +70,20 @@ std::string Joined(const std::string& directory, std::string_view baseName) {
   return directory + separator + std::string(baseName);
 }
 
-void WriteEntry(const PodEntry& entry, const std::string& path, platform::Platform& os) {
-  OutputFile output(os);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
-    RAISE(status, "Unable to create %s", path.c_str());
-  output.Write(std::span<const std::byte>(entry.GetData(), entry.GetSize()));
-  output.Commit();
-}
-
 }  // namespace
 
 int RunExtract(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.options = {"--to"}, .minOperands = 1});
-  if (!arguments) return kUsageStatus;
-  const std::vector<std::string>& operands = arguments->Operands();
+  const std::vector<std::string>& operands = context.arguments.Operands();
   const ArchiveOperand opened = OpenArchiveOperand(operands.front(), context);
   const std::vector<PodEntry> entries =
       ChosenEntries(opened, {operands.begin() + 1, operands.end()}, context.os);
   // Every name is judged before the first file is written, so a refusal leaves DIR as it was.
   CheckBaseNames(entries, opened, context.os);
 
-  const std::string directory = arguments->Value("--to").value_or(".");
+  const std::string directory = context.arguments.Value("--to").value_or(".");
   MakeDirectories(directory, context.os);
   for (const PodEntry& entry : entries)
-    WriteEntry(entry, Joined(directory, EntryBaseName(entry.GetName())), context.os);
+    WriteOutputFile(Joined(directory, BaseName(entry.GetName())), {entry.GetData(), entry.GetSize()}, context.os);
   MessageSink::Instance().Print("Extracted %s %s into %s\n",
                                 WithThousands(static_cast<std::int64_t>(entries.size())).c_str(),
                                 entries.size() == 1 ? "file" : "files", directory.c_str());

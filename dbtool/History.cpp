@@ -6,7 +6,6 @@
 #include "MergeLib/HistoryOfRuns.h"
 #include "common/FormatText.h"
 #include "common/MessageSink.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/Installation.h"
 #include "dbtool/IsoTime.h"
@@ -118,13 +117,7 @@ void PrintJson(const std::vector<KeptRun>& runs, std::uint64_t bytesHeld, platfo
 }  // namespace
 
 int RunHistory(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.flags = {"--json"},
-                                        .options = {"--keep"},
-                                        .maxOperands = 0,
-                                        .numbers = {{"--keep", "a number of runs"}}});
-  if (!arguments) return kUsageStatus;
-  const std::optional<std::uint32_t> keep = arguments->Number("--keep");
+  const std::optional<std::uint32_t> keep = context.arguments.Number("--keep");
 
   // Only --keep changes the history; reading it waits for no other reader.
   const InstallationLock lock =
@@ -134,7 +127,7 @@ int RunHistory(const CommandContext& context) {
   std::vector<KeptRun> runs;
   for (const std::uint32_t number : history.Runs()) runs.insert(runs.begin(), {number, history.Record(number)});
   const std::uint64_t bytesHeld = history.BytesHeld();
-  if (arguments->Has("--json")) {
+  if (context.arguments.Has("--json")) {
     PrintJson(runs, bytesHeld, context.os);
   } else {
     PrintText(runs, bytesHeld, context.os);

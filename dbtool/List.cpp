@@ -1,10 +1,8 @@
 // kalvoreth-db list: the entries of one archive in directory order, with its format and description.
-#include <optional>
 #include <string>
 
 #include "common/MessageSink.h"
 #include "dbtool/ArchiveOperand.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/IsoTime.h"
 #include "dbtool/JsonWriter.h"
@@ -55,11 +53,8 @@ void PrintJson(const PodFile& archive) {
 }  // namespace
 
 int RunList(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.flags = {"--json"}, .minOperands = 1, .maxOperands = 1});
-  if (!arguments) return kUsageStatus;
-  const ArchiveOperand opened = OpenArchiveOperand(arguments->Operands().front(), context);
-  if (arguments->Has("--json")) {
+  const ArchiveOperand opened = OpenArchiveOperand(context.arguments.Operands().front(), context);
+  if (context.arguments.Has("--json")) {
     PrintJson(opened.archive);
   } else {
     PrintText(opened.archive, opened.path);

@@ -4,22 +4,18 @@
 #include "DbLib/ZelDb.h"
 #include "PodLib/MappedFile.h"
 #include "common/MessageSink.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/CsvToDex.h"
 #include "dbtool/DatabaseSource.h"
 #include "dbtool/Installation.h"
 
 int RunMakeDex(const CommandContext& context) {
-  const auto parsed =
-      CommandArguments::Parse(context, {.options = {"--out"}, .required = {"--out"}, .minOperands = 2, .maxOperands = 2});
-  if (!parsed) return kUsageStatus;
-  const std::string out = *parsed->Value("--out");
-  const std::string& csvPath = parsed->Operands()[1];
+  const std::string out = *context.arguments.Value("--out");
+  const std::string& csvPath = context.arguments.Operands()[1];
 
   const InstallationLock lock = OpenInstallation(context);
   ZelDb db(context.os);
-  const std::string stem = OpenDatabaseSource(parsed->Operands()[0], db, context.os);
+  const std::string stem = OpenDatabaseSource(context.arguments.Operands()[0], db, context.os);
   db.CheckRecordSize();
   MappedFile csvFile(context.os);
   csvFile.Open(csvPath);

@@ -182,9 +182,7 @@ void WriteMap(const std::string& path, std::span<const DexPreview> previews, pla
 }  // namespace
 
 int RunPreview(const CommandContext& context) {
-  const auto parsed = CommandArguments::Parse(
-      context, ArgumentRules{.flags = {"-S", "-R", "-1", "--json"}, .options = {"--svg"}, .minOperands = 1});
-  if (!parsed) return kUsageStatus;
+  const CommandArguments* parsed = &context.arguments;
   const bool allConversions = parsed->Has("-1");
   const MergeSwitches switches{.updateSizes = allConversions || parsed->Has("-S"),
                                .matchRunways = allConversions || parsed->Has("-R")};

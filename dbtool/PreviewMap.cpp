@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "common/FileName.h"
 #include "common/FormatText.h"
 
 namespace {
@@ -86,11 +87,6 @@ PRINTF_STYLE(2, 3) void AppendFormat(std::string& out, const char* format, ...) 
 
 double MapX(const GeoPoint& point) { return (point.longitude + 180.0) / PositionGrid::kCellDegrees; }
 double MapY(const GeoPoint& point) { return (90.0 - point.latitude) / PositionGrid::kCellDegrees; }
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The shade of a cell holding `count` records, -1 for none.
 int ShadeOf(std::uint32_t count) {

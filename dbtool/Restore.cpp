@@ -1,6 +1,5 @@
 // kalvoreth-db restore: puts back the archives from before the first merge, and empties the
 // history of runs.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "PodLib/PodList.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseState.h"
 #include "dbtool/Installation.h"
@@ -28,29 +26,11 @@ void Restore(const DatabaseState& state, platform::Platform& os) {
 }  // namespace
 
 int RunRestore(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments = CommandArguments::Parse(context, {.flags = {"--all"}});
-  if (!arguments) return kUsageStatus;
-  const bool all = arguments->Has("--all");
-  if (all == !arguments->Operands().empty()) {
-    std::fprintf(stderr, "kalvoreth-db restore: name the databases, or --all\n");
-    return kUsageStatus;
-  }
-  std::vector<const KnownDatabase*> databases;
-  for (const std::string& name : arguments->Operands()) {
-    const KnownDatabase* database = DatabaseNamed(name, context.os);
-    if (database == nullptr) {
-      std::fprintf(stderr, "kalvoreth-db restore: no database %s\n", name.c_str());
-      return kUsageStatus;
-    }
-    databases.push_back(database);
-  }
-  if (all)
-    for (const KnownDatabase& database : KnownDatabases()) databases.push_back(&database);
-
+  const bool all = context.arguments.Has("--all");
   const InstallationLock lock = FindInstallation(context, platform::LockKind::kExclusive);
   // Every named database is checked before the first one changes.
   std::vector<DatabaseState> states;
-  for (const KnownDatabase* database : databases) {
+  for (const KnownDatabase* database : context.arguments.Databases()) {
     DatabaseState state = DatabaseState::Inspect(*database, context.os);
     if (state.backup) {
       states.push_back(std::move(state));

@@ -1,20 +1,15 @@
 // kalvoreth-db set-dir: stores the simulator directory where kalvoreth looks for it.
-#include <optional>
 #include <string>
 
 #include "common/MessageSink.h"
 #include "common/Raise.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/Installation.h"
 #include "platform/AbsolutePath.h"
 
 int RunSetDir(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.minOperands = 1, .maxOperands = 1});
-  if (!arguments) return kUsageStatus;
   // A relative directory would be taken for a stale one by every later run.
-  const std::string directory = platform::AbsolutePath(arguments->Operands().front());
+  const std::string directory = platform::AbsolutePath(context.arguments.Operands().front());
   RequireSimulatorProgram(directory, context.os);
   const std::string store = context.os.SimulatorDirectoryStore();
   if (const platform::Status status = context.os.StoreSimulatorDirectory(directory); status != platform::kOk)

@@ -5,7 +5,6 @@
 #include "PodLib/PodList.h"
 #include "common/FormatText.h"
 #include "common/MessageSink.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseState.h"
 #include "dbtool/Installation.h"
@@ -226,9 +225,6 @@ void PrintJson(const FoundDirectory& found, const std::vector<std::string>& inst
 }  // namespace
 
 int RunStatus(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments =
-      CommandArguments::Parse(context, {.flags = {"--json"}, .maxOperands = 0});
-  if (!arguments) return kUsageStatus;
   const FoundDirectory found = FindSimulatorDirectoryOf(context);
   // Status never waits: while a run changes the installation, it says so and shows what it finds.
   std::optional<LockHolder> changing;
@@ -236,7 +232,7 @@ int RunStatus(const CommandContext& context) {
   std::vector<DatabaseState> states;
   for (const KnownDatabase& database : KnownDatabases()) states.push_back(DatabaseState::Inspect(database, context.os));
   const std::vector<std::string> installationNotes = InstallationNotes(context.os);
-  if (arguments->Has("--json")) {
+  if (context.arguments.Has("--json")) {
     PrintJson(found, installationNotes, states, changing);
   } else {
     PrintTable(found, installationNotes, states, changing);

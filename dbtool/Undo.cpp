@@ -8,7 +8,6 @@
 #include "MergeLib/HistoryOfRuns.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseState.h"
 #include "dbtool/Installation.h"
@@ -34,10 +33,7 @@ void Undo(HistoryOfRuns& history, std::uint32_t number, platform::Platform& os) 
 }  // namespace
 
 int RunUndo(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments = CommandArguments::Parse(
-      context, {.options = {"--to"}, .maxOperands = 0, .numbers = {{"--to", "a run's number"}}});
-  if (!arguments) return kUsageStatus;
-  const std::optional<std::uint32_t> oldest = arguments->Number("--to");
+  const std::optional<std::uint32_t> oldest = context.arguments.Number("--to");
 
   const InstallationLock lock = FindInstallation(context, platform::LockKind::kExclusive);
   HistoryOfRuns history(context.os);

@@ -1,8 +1,6 @@
 // kalvoreth-db verify: checks the archives, database files, templates and index files of an
 // installation, as the merge and the simulator will read them.
 #include <algorithm>
-#include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +8,6 @@
 #include "common/ErrorCodes.h"
 #include "common/FormatText.h"
 #include "common/MessageSink.h"
-#include "dbtool/CommandArguments.h"
 #include "dbtool/Commands.h"
 #include "dbtool/DatabaseCheck.h"
 #include "dbtool/Findings.h"
@@ -19,26 +16,6 @@
 #include "dbtool/NumberText.h"
 
 namespace {
-
-// Returns the databases the operands name, in search order and each once (all eight when
-// none is named), or nullopt after saying which name is unknown.
-std::optional<std::vector<const KnownDatabase*>> ChosenDatabases(const std::vector<std::string>& names,
-                                                                 platform::Platform& os) {
-  std::vector<const KnownDatabase*> named;
-  for (const std::string& name : names) {
-    const KnownDatabase* database = DatabaseNamed(name, os);
-    if (database == nullptr) {
-      std::fprintf(stderr, "kalvoreth-db verify: unknown database %s\n", name.c_str());
-      return std::nullopt;
-    }
-    named.push_back(database);
-  }
-  std::vector<const KnownDatabase*> chosen;
-  for (const KnownDatabase& database : KnownDatabases())
-    if (names.empty() || std::find(named.begin(), named.end(), &database) != named.end())
-      chosen.push_back(&database);
-  return chosen;
-}
 
 bool Contains(const std::vector<const KnownDatabase*>& databases, const KnownDatabase& database) {
   return std::find(databases.begin(), databases.end(), &database) != databases.end();
@@ -87,11 +64,7 @@ void PrintJson(const Findings& findings) {
 }  // namespace
 
 int RunVerify(const CommandContext& context) {
-  const std::optional<CommandArguments> arguments = CommandArguments::Parse(context, {.flags = {"--json"}});
-  if (!arguments) return kUsageStatus;
-  const std::optional<std::vector<const KnownDatabase*>> chosen =
-      ChosenDatabases(arguments->Operands(), context.os);
-  if (!chosen) return kUsageStatus;
+  const std::vector<const KnownDatabase*>& chosen = context.arguments.Databases();
   const InstallationLock lock = FindInstallation(context);
 
   Findings findings;
@@ -107,14 +80,14 @@ int RunVerify(const CommandContext& context) {
     if (findings.Attempt(ArchiveOf(database), [&] { OpenPod(ArchiveOf(database), context.os); }))
       opened.push_back(&database);
   }
-  for (const KnownDatabase* database : *chosen)
+  for (const KnownDatabase* database : chosen)
     if (Contains(opened, *database)) CheckDatabase(*database, context.os, findings);
   CloseAllPods();
 
-  if (arguments->Has("--json")) {
+  if (context.arguments.Has("--json")) {
     PrintJson(findings);
   } else {
-    PrintText(findings, chosen->size());
+    PrintText(findings, chosen.size());
   }
   return findings.Problems().empty() ? kSuccessStatus : kProblemsStatus;
 }

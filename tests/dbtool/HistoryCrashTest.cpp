@@ -18,7 +18,7 @@
 #include "MergeLib/RunRecord.h"
 #include "PodLib/PodList.h"
 #include "app/RunLoop.h"
-#include "dbtool/Commands.h"
+#include "dbtool/CommandTable.h"
 #include "tests/support/ArchiveFiles.h"
 #include "common/DivertedMessages.h"
 #include "tests/support/StillPlatform.h"
@@ -50,7 +50,7 @@ int RunKalvoreth(FaultyPlatform& os, const std::vector<std::string>& arguments) 
 int Undo(FaultyPlatform& os, const fs::path& simulator, const std::vector<std::string>& arguments) {
   const DivertedMessages quiet;
   try {
-    return RunUndo(CommandContext{"undo", arguments, simulator.string(), os});
+    return RunCommand(*FindCommand("undo"), arguments, simulator.string(), os);
   } catch (const SimulatedCrash&) {
     return kCrashed;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ErrorCodes.h"
+#include "common/FileName.h"
 #include "tests/dbtool/SampleSimulator.h"
 #include "tests/support/LittleEndian.h"
 
@@ -42,7 +43,7 @@ TEST(ListExtractTest, ExtractedFilesAreWhatTheArchiveReaderReads) {
 
     std::map<std::string, Bytes> expected;
     for (const auto& [name, bytes] : ArchiveFiles(sample.path))
-      expected[name.substr(name.rfind('\\') + 1)] = bytes;
+      expected[std::string(BaseName(name))] = bytes;
     EXPECT_EQ(FilesUnder(out), expected);
   }
 }

@@ -2,7 +2,10 @@
 // the files: each stop must leave whole archives, and a rerun must finish the job.
 #include <gtest/gtest.h>
 
-#include "dbtool/Commands.h"
+#include <string>
+#include <vector>
+
+#include "dbtool/CommandTable.h"
 #include "tests/support/ArchiveFiles.h"
 #include "common/DivertedMessages.h"
 #include "tests/support/FaultyPlatform.h"
@@ -16,7 +19,8 @@ namespace fs = std::filesystem;
 
 int Restore(const fs::path& simulator, platform::Platform& os) {
   const DivertedMessages quiet;
-  return RunRestore(CommandContext{"restore", {"--all"}, simulator.string(), os});
+  const std::vector<std::string> all = {"--all"};
+  return RunCommand(*FindCommand("restore"), all, simulator.string(), os);
 }
 
 TEST(RestoreCrashTest, EveryCrashLeavesWholeArchivesAndARerunFinishes) {

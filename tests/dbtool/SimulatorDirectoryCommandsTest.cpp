@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PodLib/PodList.h"
-#include "dbtool/Commands.h"
+#include "dbtool/CommandTable.h"
 #include "platform/AbsolutePath.h"
 #include "tests/dbtool/SampleSimulator.h"
 #include "tests/support/FaultyPlatform.h"
@@ -31,7 +31,7 @@ class StoreRecorder final : public FaultyPlatform {
 };
 
 int SetDir(const std::vector<std::string>& arguments, platform::Platform& os) {
-  return RunSetDir(CommandContext{"set-dir", arguments, std::nullopt, os});
+  return RunCommand(*FindCommand("set-dir"), arguments, std::nullopt, os);
 }
 
 TEST(SimulatorDirectoryCommandsTest, SetDirStoresOnlyAFolderThatHoldsTheSimulatorAbsolute) {

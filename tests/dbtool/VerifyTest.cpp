@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FileName.h"
 #include "tests/dbtool/SampleSimulator.h"
 #include "tests/support/LittleEndian.h"
 
@@ -57,7 +58,7 @@ TEST(VerifyTest, PassesOnTheSampleAndAfterMergingEveryDatabase) {
     std::vector<std::string> merge = {keepFiles ? "-K" : "-P"};
     for (const SampleDex& dex : sim.Sample().DexFiles())
       if (dex.switches.empty() &&
-          dex.fileName == dex.databaseName.substr(0, dex.databaseName.find('.')) + ".DEX")
+          dex.fileName == std::string(Stem(dex.databaseName)) + ".DEX")
         merge.push_back(dex.path.string());
     ASSERT_EQ(merge.size(), 9u);
     const ToolResult merged = sim.RunMerge(merge);

@@ -23,6 +23,7 @@
 #include "DbLib/ZelDbdHeader.h"
 #include "DbLib/ZelDexHeader.h"
 #include "PodLib/FileImage.h"
+#include "common/FileName.h"
 #include "common/LocatedException.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -38,8 +39,7 @@ std::string TemplatePath(bool isDex, std::span<const std::byte> file) {
   if (!isDex || file.size() < ZelDexHeader::kSize) return "DATABASE\\FUZZ.DBT";
   ZelDexHeader header;
   header.ReadFromMemory(file);
-  const std::string name = header.GetName();
-  return "DATABASE\\" + name.substr(0, name.find('.')) + ".DBT";
+  return "DATABASE\\" + std::string(Stem(header.GetName())) + ".DBT";
 }
 
 // Loading holds every record at the template's size, up to 2^31 - 1 bytes in all, so a small

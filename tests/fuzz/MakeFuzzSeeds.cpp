@@ -17,6 +17,7 @@
 #include "DbLib/ZelDbdHeader.h"
 #include "DbLib/ZelDexHeader.h"
 #include "PodLib/PodFile.h"
+#include "common/FileName.h"
 #include "common/LocatedException.h"
 #include "dbtool/CsvWriter.h"
 #include "dbtool/FieldValues.h"
@@ -107,7 +108,7 @@ void MakeSeeds(const fs::path& output) {
   }
   std::string list;
   for (const SampleDex& dex : sample.DexFiles()) {
-    std::string stem = dex.databaseName.substr(0, dex.databaseName.find('.'));
+    std::string stem(Stem(dex.databaseName));
     for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string dexFile = ReadWhole(dex.path);
     WriteSeed(output / "database", dex.fileName, DatabaseSeed('E', templates.at(stem), dexFile));

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/FileName.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleInstallation.h"
@@ -200,7 +201,7 @@ void CheckArchive(const SampleArchive& archive, const std::string& expectedDescr
 
 // Returns the stem of the database that a DEX header names, in upper case: "comm.dbd" gives COMM.
 std::string StemOf(const std::string& databaseName) {
-  std::string stem = databaseName.substr(0, databaseName.find('.'));
+  std::string stem(Stem(databaseName));
   std::transform(stem.begin(), stem.end(), stem.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return stem;
