@@ -5,6 +5,7 @@
 #include "DbLib/RecordFileLength.h"
 #include "DbLib/ZelDbdHeader.h"
 #include "DbLib/ZelDexHeader.h"
+#include "PodLib/InstallationLayout.h"
 #include "common/Raise.h"
 
 namespace {
@@ -19,8 +20,6 @@ bool IsPlainFileName(const std::string& name) {
   });
 }
 
-std::string StemOf(const std::string& name) { return name.substr(0, name.find('.')); }
-
 }  // namespace
 
 RecordFile RecordFileReader::Read(const FileImage& image, const std::string& templatePath) const {
@@ -28,9 +27,9 @@ RecordFile RecordFileReader::Read(const FileImage& image, const std::string& tem
   if (!templatePath.empty()) {
     file.templatePath = templatePath;
   } else if (file.header->IsDex()) {
-    file.templatePath = "DATABASE\\" + StemOf(file.header->GetName()) + ".DBT";
+    file.templatePath = TemplatePathOf(file.header->GetName());
   } else {
-    file.templatePath = StemOf(file.fileName) + ".DBT";
+    file.templatePath = FileStem(file.fileName) + ".DBT";
   }
   file.dbTemplate.Load(file.templatePath, os_);
   ReadRecords(image, file);

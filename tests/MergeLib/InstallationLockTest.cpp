@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/Raised.h"
 #include "tests/support/TempDir.h"
