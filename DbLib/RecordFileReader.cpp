@@ -5,6 +5,8 @@
 #include "DbLib/RecordFileLength.h"
 #include "DbLib/ZelDbdHeader.h"
 #include "DbLib/ZelDexHeader.h"
+#include "PodLib/InstallationLayout.h"
+#include "common/FileName.h"
 #include "common/Raise.h"
 
 namespace {
@@ -19,8 +21,6 @@ bool IsPlainFileName(const std::string& name) {
   });
 }
 
-std::string StemOf(const std::string& name) { return name.substr(0, name.find('.')); }
-
 }  // namespace
 
 RecordFile RecordFileReader::Read(const FileImage& image, const std::string& templatePath) const {
@@ -28,9 +28,9 @@ RecordFile RecordFileReader::Read(const FileImage& image, const std::string& tem
   if (!templatePath.empty()) {
     file.templatePath = templatePath;
   } else if (file.header->IsDex()) {
-    file.templatePath = "DATABASE\\" + StemOf(file.header->GetName()) + ".DBT";
+    file.templatePath = TemplatePathOf(file.header->GetName());
   } else {
-    file.templatePath = StemOf(file.fileName) + ".DBT";
+    file.templatePath = std::string(Stem(file.fileName)) + ".DBT";
   }
   file.dbTemplate.Load(file.templatePath, os_);
   ReadRecords(image, file);

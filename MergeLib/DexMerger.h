@@ -2,14 +2,12 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "MergeLib/InstallationLock.h"
+#include "MergeLib/MergeOptions.h"
 #include "MergeLib/RunRecorder.h"
 #include "platform/Platform.h"
-
-class ZelDb;
 
 // Carries DEX files into the simulator's databases. One object serves a whole run: Setup()
 // before each file, then MergeDex(), and EndRun() once the run is over. Every failure raises
@@ -27,28 +25,14 @@ class DexMerger {
   // another run holds it), opens the eight archives in search order and makes sure DATABASE
   // exists. Raises when any of that fails.
   void Setup();
-  // Merges DEX file `name` into the database its header names, writes the result into
-  // DATABASE, rebuilds that database's index files and archive, and puts the new archive in
-  // place, keeping the archive from before the first merge as the backup.
-  void MergeDex(const std::string& name, bool updateSizes, bool matchRunways, bool keepFiles);
+  // Merges DEX file `name` into the database its header names (MergeDexFile on the disk),
+  // which writes the result and its index files into DATABASE, then rebuilds that database's
+  // archive and puts it in place, keeping the archive from before the first merge as the backup.
+  void MergeDex(const std::string& name, const MergeOptions& options);
   // Records how the run ended, once it is over (RunRecorder::End).
   void EndRun(const RunEnding& ending);
 
  private:
-  struct IndexRebuilder;
-  // Returns the index step of the database of upper-case stem `stem`, or null when it has none.
-  static void (DexMerger::*FindIndexRebuilder(std::string_view stem))(ZelDb&);
-
-  // The index steps: each regenerates one database's index files in DATABASE from the merged
-  // database, whose records are in the order of the file just written.
-  void RebuildAirportIndex(ZelDb& merged);
-  void RebuildIlsIndex(ZelDb& merged);
-  void RebuildRunwayIndex(ZelDb& merged);
-  void RebuildCommIndex(ZelDb& merged);
-  void RebuildNavaidIndex(ZelDb& merged);
-  void RebuildObstructionIndex(ZelDb& merged);
-  void RebuildWaypointIndex(ZelDb& merged);
-
   platform::Platform& os_;
   // Taken once for the whole run: every Setup() finds the same directory.
   std::optional<InstallationLock> lock_;

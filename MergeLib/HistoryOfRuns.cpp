@@ -7,7 +7,7 @@
 #include "MergeLib/ArchiveSwap.h"
 #include "MergeLib/ToolState.h"
 #include "PodLib/MappedFile.h"
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/FormatText.h"
 #include "common/Raise.h"
 
@@ -133,14 +133,13 @@ void HistoryOfRuns::WriteRecord(std::uint32_t number, const RunRecord& record, D
 }
 
 void HistoryOfRuns::KeepArchive(std::uint32_t number, const KnownDatabase& database) {
-  BackUpArchive(GetSimulatorDirectory() + "SYSTEM\\" + database.stem + ".POD", KeptArchivePath(number, database), os_);
+  BackUpArchive(GetSimulatorDirectory() + database.ArchivePath(), KeptArchivePath(number, database), os_);
 }
 
 void HistoryOfRuns::PutBackArchive(std::uint32_t number, const KnownDatabase& database) {
-  const std::string system = GetSimulatorDirectory() + "SYSTEM\\";
-  const std::string scratch = system + database.pod.newArchive;
+  const std::string scratch = GetSimulatorDirectory() + database.NewArchivePath();
   BackUpArchive(KeptArchivePath(number, database), scratch, os_);
-  SwapIntoPlace(scratch, system + database.stem + ".POD", os_);
+  SwapIntoPlace(scratch, GetSimulatorDirectory() + database.ArchivePath(), os_);
 }
 
 void HistoryOfRuns::RemoveRun(std::uint32_t number) { RemoveFolder(RunFolder(number)); }

@@ -9,7 +9,8 @@
 #include "DbLib/IndexGenLatLon.h"
 #include "DbLib/IndexGenMulti.h"
 #include "DbLib/ZelDb.h"
-#include "PodLib/PodList.h"
+#include "PodLib/InstallationLayout.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/MessageSink.h"
 
 namespace {
@@ -47,15 +48,9 @@ void RebuildIndex(const IndexStep& step, ZelDb& database) {
   // leaves all of this database's index files as they were.
   const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
   for (const IndexFileDefinition& file : step.files)
-    database.CreateIndex(GetSimulatorDirectory() + "DATABASE\\" + file.fileName,
+    database.CreateIndex(GetSimulatorDirectory() + InDatabaseFolder(file.fileName),
                          *generators.at(static_cast<std::size_t>(file.generator)), FilterField(file),
                          file.filterMask);
-}
-
-void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform& os) {
-  FileImage image(os);
-  FindFile(step.database, image, FileSource::kLooseOrArchive, os);
-  database.Open(image);
 }
 
 std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, const ZelDb& database,

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/Pages.h"
-#include "platform/Platform.h"
 
 class ZelDb;
 
@@ -27,22 +26,19 @@ struct IndexFileDefinition {
   std::int32_t filterMask = 0;
 };
 
-// Everything that one database's index step does.
+// Everything that one database's index step does; its database is the KnownDatabase that
+// names the step.
 struct IndexStep {
   const char* progressLine;
-  const char* database;  // relative to the simulator directory
   std::vector<GeneratorDefinition> generators;
   std::vector<IndexFileDefinition> files;
 };
 
 // Prints the step's progress line, makes every generator before the first file, then writes
-// each index file of `database` in order. The database holds the step's database file as
-// written: read back, or the database just written with its positions kept
+// each index file of `database` into DATABASE in order. The database holds the step's
+// database file as written: read back, or the database just written with its positions kept
 // (ZelDb::KeepWrittenPositions).
 void RebuildIndex(const IndexStep& step, ZelDb& database);
-
-// Opens the step's database into `database`, the loose file in DATABASE first, then the archives.
-void OpenStepDatabase(const IndexStep& step, ZelDb& database, platform::Platform& os);
 
 // One index file as the step would write it.
 struct IndexFileImage {

@@ -7,7 +7,6 @@ using Kind = GeneratorDefinition::Kind;
 
 const IndexStep kAirportIndex = {
     "Rebuilding Airport index\n",
-    "DATABASE\\AIRPORT.DBD",
     {{Kind::kField, "akey"},
      {Kind::kField, "actr"},
      {Kind::kField, "afaa"},
@@ -26,28 +25,24 @@ const IndexStep kAirportIndex = {
 
 const IndexStep kIlsIndex = {
     "Rebuilding ILS index\n",
-    "DATABASE\\ILS.DBD",
     {{Kind::kMulti, "iapt", "irwy"}, {Kind::kLatLon, "ilat", "ilon"}},
     {{"ILS.DBI", 0}, {"ILSGLOB.DBI", 1}, {"ILSLOCAL.DBI", 1, "ityp", 0x40}},
 };
 
 const IndexStep kRunwayIndex = {
     "Rebuilding Runway index\n",
-    "DATABASE\\RUNWAY.DBD",
     {{Kind::kField, "rapt"}},
     {{"RUNWAY.DBI", 0}},
 };
 
 const IndexStep kCommIndex = {
     "Rebuilding Comm index\n",
-    "DATABASE\\COMM.DBD",
     {{Kind::kField, "capt"}, {Kind::kLatLon, "clat", "clon"}},
     {{"COMM.DBI", 0}, {"COMMGLOB.DBI", 1}},
 };
 
 const IndexStep kNavaidIndex = {
     "Rebuilding Navaid index\n",
-    "DATABASE\\NAVAID.DBD",
     {{Kind::kLatLon, "nlat", "nlon"}, {Kind::kField, "naid"}, {Kind::kField, "nnam"}},
     {{"NAVAID.DBI", 0},
      {"NAVNDBID.DBI", 1, "ntyp", 8},
@@ -58,14 +53,12 @@ const IndexStep kNavaidIndex = {
 
 const IndexStep kObstructionIndex = {
     "Rebuilding Obstruction index\n",
-    "DATABASE\\OBSTRUCT.DBD",
     {{Kind::kLatLon, "olat", "olon"}},
     {{"OBSTGLOB.DBI", 0}},
 };
 
 const IndexStep kWaypointIndex = {
     "Rebuilding Waypoint index\n",
-    "DATABASE\\WAYPOINT.DBD",
     {{Kind::kLatLon, "wlat", "wlon"}, {Kind::kField, "wkey"}, {Kind::kField, "wnam"}},
     {{"WAYPOINT.DBI", 0}, {"WAYKEY.DBI", 1}, {"WPTNAME.DBI", 2}},
 };

@@ -3,47 +3,29 @@
 #include <unordered_map>
 
 #include "DbLib/ZelDb.h"
-#include "PodLib/PodList.h"
+#include "MergeLib/KnownDatabases.h"
+#include "MergeLib/MergeListener.h"
+#include "MergeLib/MergeWorkspace.h"
 #include "common/MessageSink.h"
 
 namespace {
+
+const KnownDatabase& RunwayDatabase() { return *FindKnownDatabase("RUNWAY"); }
 
 // Identifies a runway by its airport and runway id; the NUL cannot occur inside either text.
 std::string RunwayIdentity(const ZelDbRecord& record) {
   return record.GetFieldText("rapt") + '\0' + record.GetFieldText("rhid");
 }
 
-}  // namespace
-
-void MatchRunwayKeys(const std::string& name, platform::Platform& os) {
-  FileImage dexImage(os);
-  dexImage.Open(name);
-  ZelDb dex(os);
-  dex.Open(dexImage);
-  if (!HoldsRunways(dex, os)) return;
-  MessageSink& messages = MessageSink::Instance();
-  messages.Print("Checking runway DB for mismatches, may take a while...\n");
-
-  FileImage runwayImage(os);
-  FindFile(kRunwayDatabasePath, runwayImage, FileSource::kLooseOrArchive, os);
-  ZelDb runways(os);
-  runways.Open(runwayImage);
-
-  if (AdoptRunwayKeys(dex, runways).empty()) {
-    messages.Print("No mismatched runway keys found.\n");
-    return;
-  }
-  // Only a file whose records have its template's size is rewritten, so that it stays whole.
-  dex.CheckRecordSize();
-  dexImage.Close();
-  dex.Write(name, Leftovers::kRemove);
-  messages.Print("Saved %s with new record keys\n", name.c_str());
-}
-
+// Tells whether DEX database `dex` holds runways: its header names RUNWAY.DBD in any case.
 bool HoldsRunways(const ZelDb& dex, platform::Platform& os) {
-  return os.ToUpper(dex.GetHeader()->GetName()) == "RUNWAY.DBD";
+  return FindKnownDatabaseFile(os.ToUpper(dex.GetHeader()->GetName())) == &RunwayDatabase();
 }
 
+// Gives every record of `dex` the key of the runway of `runways` with the same airport and
+// runway id, in memory only, printing a line per change; returns the changes in that order.
+// Raises 0x2000a for a template without one of the three fields, 0x20007 for a key that is
+// not a text field.
 std::vector<RunwayKeyChange> AdoptRunwayKeys(ZelDb& dex, const ZelDb& runways) {
   // The DEX runways of each identity, in DEX order. Visiting the database's runways in order
   // and, for each, its DEX runways in order makes the same changes, in the same order, as
@@ -72,4 +54,27 @@ std::vector<RunwayKeyChange> AdoptRunwayKeys(ZelDb& dex, const ZelDb& runways) {
     }
   }
   return changes;
+}
+
+}  // namespace
+
+void MatchRunwayKeys(const std::string& name, MergeWorkspace& workspace, MergeListener& listener) {
+  ZelDb dex(workspace.Os());
+  workspace.OpenDex(name, dex);
+  listener.DexOpened(dex);
+  if (!HoldsRunways(dex, workspace.Os())) return;
+  MessageSink& messages = MessageSink::Instance();
+  messages.Print("Checking runway DB for mismatches, may take a while...\n");
+
+  const std::vector<RunwayKeyChange> changes =
+      AdoptRunwayKeys(dex, *workspace.Database(RunwayDatabase().DatabasePath()));
+  listener.RunwayKeysAdopted(changes);
+  if (changes.empty()) {
+    messages.Print("No mismatched runway keys found.\n");
+    return;
+  }
+  // Only a file whose records have its template's size is rewritten, so that it stays whole.
+  dex.CheckRecordSize();
+  workspace.RewriteDex(name, dex);
+  messages.Print("Saved %s with new record keys\n", name.c_str());
 }

@@ -1,6 +1,6 @@
 #include "MergeLib/ToolState.h"
 
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 
 namespace {
 

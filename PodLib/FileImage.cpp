@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 
 FileImage::FileImage(platform::Platform& os) : os_(&os), mapping_(os) {}
 

@@ -13,28 +13,12 @@ char UpperAt(const std::string& text, std::size_t position) {
 
 // Switches only ever turn flags on; everything after the selecting character is ignored,
 // except the X of -PX.
-bool ApplySwitch(const std::string& argument, RunSwitches& switches) {
-  switch (UpperAt(argument, 1)) {
-    case '1':
-      switches.matchRunways = true;
-      switches.updateSizes = true;
-      return true;
-    case 'K':
-      switches.keepFiles = true;
-      return true;
-    case 'P':
-      switches.pauseOnError = true;
-      if (UpperAt(argument, 2) == 'X') switches.pauseOnExit = true;
-      return true;
-    case 'R':
-      switches.matchRunways = true;
-      return true;
-    case 'S':
-      switches.updateSizes = true;
-      return true;
-    default:
-      return false;
-  }
+bool ApplySwitch(const std::string& argument, CommandLine& commandLine) {
+  const char letter = UpperAt(argument, 1);
+  if (letter != 'P') return ApplyMergeSwitch(letter, commandLine.merge);
+  commandLine.pause.onError = true;
+  if (UpperAt(argument, 2) == 'X') commandLine.pause.onExit = true;
+  return true;
 }
 
 }  // namespace
@@ -45,7 +29,7 @@ bool ParseArguments(std::span<const std::string> arguments, CommandLine& command
     // How Windows programs are asked for their usage; not a DEX file's name.
     if (argument == "/?") return false;
     if (argument.starts_with('-')) {
-      if (!ApplySwitch(argument, commandLine.switches)) return false;
+      if (!ApplySwitch(argument, commandLine)) return false;
     } else if (argument.starts_with('@')) {
       ReadListFile(argument.substr(1), commandLine.names, os);
     } else {
@@ -55,14 +39,14 @@ bool ParseArguments(std::span<const std::string> arguments, CommandLine& command
   return !commandLine.names.empty();
 }
 
-std::vector<std::string> SwitchNames(const RunSwitches& switches) {
+std::vector<std::string> SwitchNames(const CommandLine& commandLine) {
   std::vector<std::string> names;
-  if (switches.updateSizes) names.emplace_back("-S");
-  if (switches.matchRunways) names.emplace_back("-R");
-  if (switches.keepFiles) names.emplace_back("-K");
-  if (switches.pauseOnExit) {
+  if (commandLine.merge.updateSizes) names.emplace_back("-S");
+  if (commandLine.merge.matchRunways) names.emplace_back("-R");
+  if (commandLine.merge.keepFiles) names.emplace_back("-K");
+  if (commandLine.pause.onExit) {
     names.emplace_back("-PX");
-  } else if (switches.pauseOnError) {
+  } else if (commandLine.pause.onError) {
     names.emplace_back("-P");
   }
   return names;

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/RunSwitches.h"
+#include "MergeLib/MergeOptions.h"
+#include "app/PauseSwitches.h"
 #include "platform/Platform.h"
 
 // What the arguments ask for: the switches and the DEX names in the order given.
 struct CommandLine {
-  RunSwitches switches;
+  MergeOptions merge;
+  PauseSwitches pause;
   std::vector<std::string> names;
 };
 
@@ -21,4 +23,4 @@ bool ParseArguments(std::span<const std::string> arguments, CommandLine& command
                     platform::Platform& os = platform::Default());
 // Returns the switches that are on, as the history of runs names them: -S, -R, -K, then -P
 // or -PX (-1 is -S and -R).
-std::vector<std::string> SwitchNames(const RunSwitches& switches);
+std::vector<std::string> SwitchNames(const CommandLine& commandLine);

@@ -25,13 +25,12 @@ void RecordStop(DexMerger& merger, std::uint32_t code) {
 // The merger holds the installation lock; it is gone before any pause, so a run that waits
 // for a key holds up no other run.
 void MergeAll(const CommandLine& commandLine, platform::Platform& os) {
-  const RunSwitches& switches = commandLine.switches;
-  DexMerger merger(SwitchNames(switches), commandLine.names, os);
+  DexMerger merger(SwitchNames(commandLine), commandLine.names, os);
   try {
     RaisingFailedAllocations([&] {
       for (const std::string& name : commandLine.names) {
         merger.Setup();
-        merger.MergeDex(name, switches.updateSizes, switches.matchRunways, switches.keepFiles);
+        merger.MergeDex(name, commandLine.merge);
       }
     });
   } catch (const LocatedException& error) {
@@ -50,17 +49,17 @@ int RunProgram(std::span<const std::string> arguments, platform::Platform& os) {
     if (arguments.empty() || !ParseArguments(arguments, commandLine, os)) {
       PrintUsage();
       // A shortcut that runs "kalvoreth -PX" alone would otherwise close before it can be read.
-      Pause(commandLine.switches.pauseOnError, os);
+      Pause(commandLine.pause.onError, os);
       return kUsageStatus;
     }
     RaisingFailedAllocations([&] { MergeAll(commandLine, os); });
   } catch (const LocatedException& error) {
     MessageSink::Instance().Print("%s\n", error.Describe().c_str());
     MessageSink::Flush();  // the report shows at once, paused or not
-    Pause(commandLine.switches.pauseOnError, os);
+    Pause(commandLine.pause.onError, os);
     return platform::ExitStatusForError(error.Code());
   }
   MessageSink::Flush();
-  Pause(commandLine.switches.pauseOnExit, os);
+  Pause(commandLine.pause.onExit, os);
   return 0;
 }

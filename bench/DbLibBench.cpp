@@ -23,6 +23,7 @@
 #include "DbLib/ZelDb.h"
 #include "PodLib/FileImage.h"
 #include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/MessageSink.h"
 
 namespace {

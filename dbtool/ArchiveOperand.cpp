@@ -1,6 +1,6 @@
 #include "dbtool/ArchiveOperand.h"
 
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "dbtool/Installation.h"
 #include "dbtool/NamingFile.h"
 
@@ -8,7 +8,7 @@ ArchiveOperand OpenArchiveOperand(const std::string& operand, const CommandConte
   ArchiveOperand opened{InstallationLock(), PodFile(context.os), operand};
   if (const KnownDatabase* database = DatabaseNamed(operand, context.os); database != nullptr) {
     opened.lock = FindInstallation(context);
-    opened.path = GetSimulatorDirectory() + "SYSTEM\\" + database->stem + ".POD";
+    opened.path = GetSimulatorDirectory() + database->ArchivePath();
   }
   NamingFile(opened.path, [&] { return opened.archive.Open(opened.path); });
   return opened;

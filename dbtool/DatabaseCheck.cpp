@@ -10,7 +10,9 @@
 #include "DbLib/ZelDbdHeader.h"
 #include "MergeLib/IndexRebuild.h"
 #include "PodLib/FileImage.h"
+#include "PodLib/InstallationLayout.h"
 #include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/FormatText.h"
 #include "dbtool/IndexFileCheck.h"
 #include "dbtool/NumberText.h"
@@ -18,9 +20,9 @@
 namespace {
 
 void NoteLooseFiles(const KnownDatabase& database, platform::Platform& os, Findings& findings) {
-  for (const std::string file : database.pod.files)
+  for (const std::string& file : database.PackedFiles())
     if (os.Exists(FullPath(file, os)))
-      findings.Note(file, "loose in DATABASE: it shadows the copy in " + ArchiveOf(database));
+      findings.Note(file, "loose in DATABASE: it shadows the copy in " + database.ArchivePath());
 }
 
 // Compares the database file's length with its header's records. Returns the layout when the
@@ -71,7 +73,7 @@ void CheckIndexFiles(const IndexStep& step, ZelDb& database, RecordLayout layout
   if (!findings.Attempt(database.GetFileName(), [&] { expected = MakeIndexFiles(step, database, 0); }))
     return;
   for (const IndexFileImage& index : expected) {
-    const std::string file = "DATABASE\\" + index.fileName;
+    const std::string file = InDatabaseFolder(index.fileName);
     FileImage image(os);
     if (!findings.Attempt(file, [&] { FindFile(file, image, FileSource::kLooseOrArchive, os); })) continue;
     CheckIndexFile(file, image.Bytes(), index.bytes, layout, findings);
@@ -80,20 +82,16 @@ void CheckIndexFiles(const IndexStep& step, ZelDb& database, RecordLayout layout
 
 }  // namespace
 
-std::string ArchiveOf(const KnownDatabase& database) {
-  return std::string("SYSTEM\\") + database.stem + ".POD";
-}
-
 void CheckDatabase(const KnownDatabase& database, platform::Platform& os, Findings& findings) {
   NoteLooseFiles(database, os, findings);
-  const std::string file = std::string("DATABASE\\") + database.stem + ".DBD";
+  const std::string file = database.DatabasePath();
   FileImage image(os);
   if (!findings.Attempt(file, [&] { FindFile(file, image, FileSource::kLooseOrArchive, os); })) return;
   const std::optional<RecordLayout> layout = CheckLength(file, image, findings);
   if (!layout) return;
 
   // Loaded on its own first, so that a bad template is named as the template's problem.
-  const std::string templateFile = std::string("DATABASE\\") + database.stem + ".DBT";
+  const std::string templateFile = database.TemplatePath();
   ZelDbTemplate dbTemplate;
   if (!findings.Attempt(templateFile, [&] { dbTemplate.Load(templateFile, os); })) return;
   if (layout->recordSize != dbTemplate.GetRecordSize()) {

@@ -6,9 +6,6 @@
 #include "dbtool/Findings.h"
 #include "platform/Platform.h"
 
-// Returns the path of the database's archive relative to the simulator directory, SYSTEM\<STEM>.POD.
-std::string ArchiveOf(const KnownDatabase& database);
-
 // Checks one database as the merge finds it, through the search list (a loose file in
 // DATABASE first, then the open archives), and adds what it finds to `findings`: loose files
 // that shadow the archive (notes); the database file's length against its header (whole

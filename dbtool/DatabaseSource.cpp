@@ -1,15 +1,15 @@
 #include "dbtool/DatabaseSource.h"
 
 #include "PodLib/FileImage.h"
+#include "PodLib/InstallationLayout.h"
 #include "PodLib/PodFile.h"
 #include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/FileName.h"
 #include "common/Raise.h"
 #include "dbtool/NamingFile.h"
 
 namespace {
-
-std::string TemplateOf(const std::string& stem) { return "DATABASE\\" + stem + ".DBT"; }
 
 // Attaches `image` to file `path` (DATABASE\...) of the backup archive `archive`, named
 // `archiveName` (SYSTEM\<STEM>.ZEL). Raises 2 "Unable to open %s" when the archive lacks it.
@@ -27,13 +27,13 @@ void AttachBackupFile(const PodFile& archive, const std::string& archiveName, co
 // or a loose template, is in.
 std::string OpenBackup(const std::string& name, ZelDb& db, platform::Platform& os) {
   const std::string stem(Stem(name));
-  const std::string archiveName = "SYSTEM\\" + name;
+  const std::string archiveName = InSystemFolder(name);
   PodFile archive(os);
   archive.Open(GetSimulatorDirectory() + archiveName);
   FileImage image(os);
-  AttachBackupFile(archive, archiveName, "DATABASE\\" + stem + ".DBD", image);
+  AttachBackupFile(archive, archiveName, InDatabaseFolder(stem + ".DBD"), image);
   FileImage templateImage(os);
-  AttachBackupFile(archive, archiveName, TemplateOf(stem), templateImage);
+  AttachBackupFile(archive, archiveName, TemplatePathOf(stem), templateImage);
   db.Open(image, templateImage);
   return stem;
 }
@@ -44,7 +44,7 @@ std::string OpenFile(const std::string& path, ZelDb& db, platform::Platform& os)
   const std::string fileName = os.ToUpper(BaseName(path));
   if (fileName.ends_with(".DBD")) {
     const std::string stem(Stem(fileName));
-    NamingFile(path, [&] { db.Open(image, TemplateOf(stem)); });
+    NamingFile(path, [&] { db.Open(image, TemplatePathOf(stem)); });
     return stem;
   }
   NamingFile(path, [&] { db.Open(image); });  // a DEX names its template; any other extension is refused here
@@ -64,7 +64,7 @@ std::string OpenDatabaseSource(std::string_view source, ZelDb& db, platform::Pla
   const bool plainName = name.find_first_of("/\\") == std::string::npos;
   if (plainName && name.find('.') == std::string::npos) {
     FileImage image(os);
-    FindFile("DATABASE\\" + name + ".DBD", image, FileSource::kLooseOrArchive, os);
+    FindFile(InDatabaseFolder(name + ".DBD"), image, FileSource::kLooseOrArchive, os);
     db.Open(image);
     return name;
   }

@@ -3,7 +3,7 @@
 #include "DbLib/ZelDbdHeader.h"
 #include "PodLib/MappedFile.h"
 #include "PodLib/PodFile.h"
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/LocatedException.h"
 
 namespace {
@@ -46,19 +46,18 @@ std::optional<std::int32_t> CountRecords(const std::string& archivePath, const s
 
 }  // namespace
 
-std::string DatabaseState::ArchivePath() const { return std::string("SYSTEM\\") + database->stem + ".POD"; }
-std::string DatabaseState::BackupPath() const { return std::string("SYSTEM\\") + database->stem + ".ZEL"; }
-std::string DatabaseState::LeftoverPath() const { return std::string("SYSTEM\\") + database->stem + ".TMP"; }
+std::string DatabaseState::ArchivePath() const { return database->ArchivePath(); }
+std::string DatabaseState::BackupPath() const { return database->BackupPath(); }
+std::string DatabaseState::LeftoverPath() const { return database->NewArchivePath(); }
 
 DatabaseState DatabaseState::Inspect(const KnownDatabase& database, platform::Platform& os) {
   DatabaseState state;
   state.database = &database;
   state.archive = Facts(state.ArchivePath(), os);
   if (state.archive)
-    state.records = CountRecords(state.ArchivePath(), "DATABASE\\" + std::string(database.stem) + ".DBD",
-                                 state.archiveProblem, os);
+    state.records = CountRecords(state.ArchivePath(), database.DatabasePath(), state.archiveProblem, os);
   state.backup = Facts(state.BackupPath(), os);
-  for (const char* file : database.pod.files)
+  for (const std::string& file : database.PackedFiles())
     if (std::optional<FileFacts> facts = Facts(file, os)) state.loose.push_back(*facts);
   state.leftover = Facts(state.LeftoverPath(), os);
   return state;

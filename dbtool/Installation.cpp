@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "PodLib/InstallationLayout.h"
 #include "PodLib/PodList.h"
 #include "common/Raise.h"
 
@@ -27,13 +28,12 @@ InstallationLock FindInstallation(const CommandContext& context, platform::LockK
 InstallationLock OpenInstallation(const CommandContext& context) {
   InstallationLock lock = FindInstallation(context);
   CloseAllPods();
-  for (const KnownDatabase& database : KnownDatabases())
-    OpenPod(std::string("SYSTEM\\") + database.stem + ".POD", context.os);
+  OpenKnownArchives(context.os);
   return lock;
 }
 
 bool DatabaseFolderIsBlocked(platform::Platform& os) {
-  const std::string folder = GetSimulatorDirectory() + "DATABASE";
+  const std::string folder = GetSimulatorDirectory() + std::string(kDatabaseFolder);
   return os.Exists(folder) && !os.IsDirectory(folder);
 }
 

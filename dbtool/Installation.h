@@ -5,7 +5,7 @@
 
 #include "MergeLib/InstallationLock.h"
 #include "MergeLib/KnownDatabases.h"
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "dbtool/CommandContext.h"
 
 // Finds the simulator directory (--dir when given, else the same search as kalvoreth's), then

@@ -183,13 +183,13 @@ void WriteMap(const std::string& path, std::span<const DexPreview> previews, pla
 
 int RunPreview(const CommandContext& context) {
   const CommandArguments* parsed = &context.arguments;
-  const bool allConversions = parsed->Has("-1");
-  const MergeSwitches switches{.updateSizes = allConversions || parsed->Has("-S"),
-                               .matchRunways = allConversions || parsed->Has("-R")};
+  MergeOptions options;
+  for (const char* flag : {"-S", "-R", "-1"})
+    if (parsed->Has(flag)) ApplyMergeSwitch(flag[1], options);
   const std::optional<std::string> mapPath = parsed->Value("--svg");
 
   const InstallationLock lock = OpenInstallation(context);
-  MergePreview preview(switches, mapPath ? MapDetail::kMap : MapDetail::kNone, context.os);
+  MergePreview preview(options, mapPath ? MapDetail::kMap : MapDetail::kNone, context.os);
   std::vector<DexPreview> previews;
   for (const std::string& name : parsed->Operands()) previews.push_back(preview.Preview(name));
 

@@ -5,7 +5,7 @@
 
 #include "MergeLib/ArchiveSwap.h"
 #include "MergeLib/HistoryOfRuns.h"
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
 #include "dbtool/Commands.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/MessageSink.h"
 #include "common/Raise.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/FormatText.h"
 #include "common/MessageSink.h"
 #include "dbtool/Commands.h"
@@ -39,7 +39,7 @@ std::vector<std::string> Notes(const DatabaseState& state) {
   } else if (!state.archiveProblem.empty()) {
     notes.push_back(FormatText("%s cannot be read: %s", archive.c_str(), state.archiveProblem.c_str()));
   }
-  const std::string databasePath = FormatText("DATABASE\\%s.DBD", stem);
+  const std::string databasePath = state.database->DatabasePath();
   for (const FileFacts& file : state.loose) {
     if (file.path != databasePath || !state.archive || !file.lastWriteTime || !state.archive->lastWriteTime) continue;
     if (*file.lastWriteTime > *state.archive->lastWriteTime)

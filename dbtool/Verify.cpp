@@ -77,7 +77,7 @@ int RunVerify(const CommandContext& context) {
   std::vector<const KnownDatabase*> opened;
   CloseAllPods();
   for (const KnownDatabase& database : KnownDatabases()) {
-    if (findings.Attempt(ArchiveOf(database), [&] { OpenPod(ArchiveOf(database), context.os); }))
+    if (findings.Attempt(database.ArchivePath(), [&] { OpenArchiveOf(database, context.os); }))
       opened.push_back(&database);
   }
   for (const KnownDatabase* database : chosen)

@@ -10,11 +10,14 @@
 #include <utility>
 
 #include "DbLib/ZelDb.h"
+#include "MergeLib/DiskWorkspace.h"
 #include "MergeLib/IndexRebuild.h"
 #include "MergeLib/KnownDatabases.h"
 #include "PodLib/FileImage.h"
+#include "PodLib/InstallationLayout.h"
 #include "PodLib/PodList.h"
 #include "PodLib/PodWriter.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/Raise.h"
 #include "tools/SampleDatabases.h"
 #include "tools/SampleRandom.h"
@@ -374,16 +377,16 @@ void WriteArchive(const InstalledDatabase& installed, const std::vector<IndexFil
   writer.InitPod3(database.description, 1000, 1000, "Kalvoreth sample installation", "No Copyright");
   FileImage dbd(os);
   dbd.Attach(installed.Dbd().data(), static_cast<std::uint32_t>(installed.Dbd().size()),
-             "DATABASE\\" + database.stem + ".DBD", kSampleTime);
+             InDatabaseFolder(database.stem + ".DBD"), kSampleTime);
   writer.AddFile(dbd);
   FileImage dbtImage(os);
-  dbtImage.Attach(dbt.data(), static_cast<std::uint32_t>(dbt.size()), "DATABASE\\" + database.stem + ".DBT",
+  dbtImage.Attach(dbt.data(), static_cast<std::uint32_t>(dbt.size()), TemplatePathOf(database.stem),
                   kSampleTime);
   writer.AddFile(dbtImage);
   for (const IndexFileImage& file : indexFiles) {
     FileImage image(os);
-    image.Attach(file.bytes.data(), static_cast<std::uint32_t>(file.bytes.size()), "DATABASE\\" + file.fileName,
-                 kSampleTime);
+    image.Attach(file.bytes.data(), static_cast<std::uint32_t>(file.bytes.size()),
+                 InDatabaseFolder(file.fileName), kSampleTime);
     writer.AddFile(image);
   }
   writer.Write(path.string());
@@ -394,19 +397,20 @@ struct SearchListCleaner {
   ~SearchListCleaner() { CloseAllPods(); }
 };
 
-// Returns the index files that the merge's index step makes for the archive at `archivePath`
-// (SYSTEM\<stem>.POD under `directory`), so that the sample is as complete as an installed
-// simulator. The step finds its files through the program-wide search list: this leaves the
-// simulator directory set to `directory` and the search list empty.
-std::vector<IndexFileImage> MakeSampleIndexFiles(const IndexStep& step, const std::string& stem,
-                                                 const std::filesystem::path& directory, platform::Platform& os) {
+// Returns the index files that the merge's index step makes for the archive of `known` under
+// `directory`, so that the sample is as complete as an installed simulator. The step finds its
+// files through the program-wide search list: this leaves the simulator directory set to
+// `directory` and the search list empty.
+std::vector<IndexFileImage> MakeSampleIndexFiles(const KnownDatabase& known,
+                                                 const std::filesystem::path& directory,
+                                                 platform::Platform& os) {
   FindSimulatorDirectory(directory.string().c_str(), os);
   const SearchListCleaner cleaner;
   CloseAllPods();
-  OpenPod("SYSTEM\\" + stem + ".POD", os);
+  OpenArchiveOf(known, os);
   ZelDb database(os);
-  OpenStepDatabase(step, database, os);
-  return MakeIndexFiles(step, database, kSampleTime);
+  OpenDatabaseFile(known.DatabasePath(), database, os);
+  return MakeIndexFiles(*known.indexStep, database, kSampleTime);
 }
 
 }  // namespace
@@ -425,8 +429,8 @@ SampleInstallation SampleInstallation::Make(const std::filesystem::path& directo
     InstalledDatabase installed(database, RequestedCount(options, database.stem));
     const std::filesystem::path archivePath = directory / "SYSTEM" / (database.stem + ".POD");
     WriteArchive(installed, {}, archivePath, os);
-    if (const IndexStep* step = FindKnownDatabase(database.stem)->indexStep; step != nullptr)
-      WriteArchive(installed, MakeSampleIndexFiles(*step, database.stem, directory, os), archivePath, os);
+    if (const KnownDatabase& known = *FindKnownDatabase(database.stem); known.indexStep != nullptr)
+      WriteArchive(installed, MakeSampleIndexFiles(known, directory, os), archivePath, os);
     installation.archives_.push_back(
         {database.stem, archivePath, installed.Count(), database.table.RecordSize(), installed.SortedKeys()});
 

@@ -9,6 +9,7 @@
 #include "DbLib/ZelDb.h"
 #include "PodLib/FileImage.h"
 #include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/TempDir.h"

@@ -1,5 +1,3 @@
-#include "MergeLib/InstallationLock.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "PodLib/PodList.h"
+#include "MergeLib/InstallationLock.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/Raised.h"
 #include "tests/support/TempDir.h"

@@ -9,6 +9,12 @@ namespace {
 
 constexpr int kSize = RunwayFixture::kRecordSize;
 
+// Runs -S on DEX file `name` as a merge on disk does; `heard` gets what its listener is told.
+bool UpdateOnDisk(const std::string& name, HeardChanges& heard) {
+  DiskWorkspace workspace;
+  return UpdateRecordSize(name, workspace, heard);
+}
+
 TEST(RecordSizeUpdateTest, BringsRecordsToTheTemplateSize) {
   const RunwayFixture fixture({});
   const std::vector<Runway> runways = {{"K1", "KJFK", "04L"}, {"K2", "EGLL", "09R"}, {"K3", "LFPG", "08L"}};
@@ -18,7 +24,11 @@ TEST(RecordSizeUpdateTest, BringsRecordsToTheTemplateSize) {
     SCOPED_TRACE(oldSize);
     const std::string dex = fixture.WriteDex(runways, "RUNWAY.DBD", oldSize);
     const DivertedMessages captured;
-    EXPECT_TRUE(UpdateRecordSize(dex));
+    HeardChanges heard;
+    EXPECT_TRUE(UpdateOnDisk(dex, heard));
+    ASSERT_TRUE(heard.recordSize.has_value());
+    EXPECT_EQ(heard.recordSize->from, oldSize);
+    EXPECT_EQ(heard.recordSize->to, kSize);
     EXPECT_EQ(captured.Text(), "Modified record size of " + dex + " from " + std::to_string(oldSize) +
                                    " to " + std::to_string(kSize) + " bytes\n");
     const Bytes got = ReadFileBytes(dex);
@@ -42,7 +52,9 @@ TEST(RecordSizeUpdateTest, LeavesAgreeingFilesAlone) {
   const std::string dex = fixture.WriteDex({{"K1", "KJFK", "04L"}});
   const Bytes before = ReadFileBytes(dex);
   const DivertedMessages captured;
-  EXPECT_FALSE(UpdateRecordSize(dex));
+  HeardChanges heard;
+  EXPECT_FALSE(UpdateOnDisk(dex, heard));
+  EXPECT_FALSE(heard.recordSize.has_value());
   EXPECT_EQ(captured.Text(), "");
   EXPECT_EQ(ReadFileBytes(dex), before);
 }
@@ -52,7 +64,8 @@ TEST(RecordSizeUpdateTest, RefusesToResizeADatabaseFile) {
   ByteBuilder file;
   file.Text("RUNWAY.DBD", 12).I32(0).I32(1).I32(kSize - 1).Zeros(32).Zeros(kSize - 1);
   const std::string path = fixture.Box().Write("sim/DATABASE/RUNWAY.DBD", file.Get());
-  EXPECT_EQ(RaisedCode([&] { UpdateRecordSize(path); }), 0x20004u);
+  HeardChanges heard;
+  EXPECT_EQ(RaisedCode([&] { UpdateOnDisk(path, heard); }), 0x20004u);
   EXPECT_EQ(ReadFileBytes(path), file.Get());
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "MergeLib/DiskWorkspace.h"
+#include "MergeLib/MergeListener.h"
+#include "MergeLib/RecordSizeUpdate.h"
+#include "MergeLib/RunwayKeyMatching.h"
 #include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/TempDir.h"
 
@@ -58,4 +64,13 @@ class RunwayFixture {
   }
 
   TempDir box_;
+};
+
+// What -S and -R tell a merge's listener; a step that then stops has told it already.
+struct HeardChanges final : MergeListener {
+  std::optional<RecordSizeChange> recordSize;
+  std::optional<std::vector<RunwayKeyChange>> runwayKeys;
+
+  void RecordSizeFitted(const RecordSizeChange& change) override { recordSize = change; }
+  void RunwayKeysAdopted(const std::vector<RunwayKeyChange>& changes) override { runwayKeys = changes; }
 };

@@ -9,6 +9,12 @@
 
 namespace {
 
+// Runs -R on DEX file `name` as a merge on disk does; `heard` gets what its listener is told.
+void MatchOnDisk(const std::string& name, HeardChanges& heard) {
+  DiskWorkspace workspace;
+  MatchRunwayKeys(name, workspace, heard);
+}
+
 std::string ReplacingLine(const std::string& oldKey, const Runway& now) {
   return "Replacing runway key " + oldKey + " with " + now.key + " for airport " + now.airport + " runway " +
          now.id + "\n";
@@ -34,7 +40,8 @@ TEST(RunwayKeyMatchingTest, GivesDexRunwaysTheKeyOfTheLastMatchingDatabaseRunway
   const std::string dex =
       fixture.WriteDex({{"X1", "KJFK", "04L"}, {"K3", "EGLL", "09R"}, {"X9", "LFPG", "08L"}});
   const DivertedMessages captured;
-  MatchRunwayKeys(dex);
+  HeardChanges heard;
+  MatchOnDisk(dex, heard);
   EXPECT_EQ(captured.Text(), "Checking runway DB for mismatches, may take a while...\n" +
                                  ReplacingLine("X1", {"K1", "KJFK", "04L"}) +
                                  ReplacingLine("K1", {"K2", "KJFK", "04L"}) + "Saved " + dex +
@@ -63,7 +70,8 @@ TEST(RunwayKeyMatchingTest, MakesTheSameChangesInTheSameOrderAsComparingEveryPai
     const std::string path = fixture.WriteDex(dex);
     const std::string expectedLines = PairwiseMatch(database, dex);
     const DivertedMessages captured;
-    MatchRunwayKeys(path);
+    HeardChanges heard;
+    MatchOnDisk(path, heard);
     const std::string header = "Checking runway DB for mismatches, may take a while...\n";
     if (expectedLines.empty()) {
       EXPECT_EQ(captured.Text(), header + "No mismatched runway keys found.\n");
@@ -100,7 +108,8 @@ TEST(RunwayKeyMatchingTest, LeavesFilesAloneWhenNothingChanges) {
     const DivertedMessages captured;
     if (test.databaseName == "AIRPORT.DBD")
       fixture.Box().Write("sim/DATABASE/AIRPORT.DBT", "1\nakey,4,8,C,\n");
-    MatchRunwayKeys(dex);
+    HeardChanges heard;
+    MatchOnDisk(dex, heard);
     EXPECT_EQ(captured.Text(), test.expected);
     EXPECT_EQ(ReadFileBytes(dex), before);
   }
@@ -112,8 +121,14 @@ TEST(RunwayKeyMatchingTest, RefusesToRewriteADexOfAnotherRecordSize) {
       fixture.WriteDex({{"X1", "KJFK", "04L"}}, "RUNWAY.DBD", RunwayFixture::kRecordSize + 3);
   const Bytes before = ReadFileBytes(dex);
   const DivertedMessages captured;
-  EXPECT_EQ(RaisedCode([&] { MatchRunwayKeys(dex); }), 0x20005u);
+  HeardChanges heard;
+  EXPECT_EQ(RaisedCode([&] { MatchOnDisk(dex, heard); }), 0x20005u);
   EXPECT_NE(captured.Text().find(ReplacingLine("X1", {"K1", "KJFK", "04L"})), std::string::npos);
+  // Told before the refusal: a preview reports the keys the run would have changed.
+  ASSERT_TRUE(heard.runwayKeys.has_value());
+  ASSERT_EQ(heard.runwayKeys->size(), 1u);
+  EXPECT_EQ(heard.runwayKeys->front().oldKey, "X1");
+  EXPECT_EQ(heard.runwayKeys->front().newKey, "K1");
   EXPECT_EQ(ReadFileBytes(dex), before);
 }
 

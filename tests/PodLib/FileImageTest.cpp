@@ -4,6 +4,7 @@
 
 #include "PodLib/FileImage.h"
 #include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "platform/Platform.h"
 #include "tests/PodLib/PodFixtures.h"
 #include "tests/support/FaultyPlatform.h"

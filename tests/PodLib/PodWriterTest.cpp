@@ -8,6 +8,7 @@
 #include "PodLib/PodFile.h"
 #include "PodLib/PodList.h"
 #include "PodLib/PodWriter.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "platform/Platform.h"
 #include "tests/support/FaultyPlatform.h"
 #include "tests/support/LittleEndian.h"

@@ -7,17 +7,18 @@ namespace {
 
 struct SwitchCase {
   std::vector<std::string> arguments;
-  RunSwitches expected;  // field order: updateSizes, matchRunways, keepFiles, pauseOnError, pauseOnExit
+  MergeOptions merge;   // field order: updateSizes, matchRunways, keepFiles
+  PauseSwitches pause;  // field order: onError, onExit
 };
 
 TEST(CommandLineTest, SwitchesOnlyEverTurnFlagsOn) {
   const SwitchCase cases[] = {
-      {{"-S"}, {true, false, false, false, false}},     {{"-s"}, {true, false, false, false, false}},
-      {{"-Sizes"}, {true, false, false, false, false}}, {{"-R"}, {false, true, false, false, false}},
-      {{"-1"}, {true, true, false, false, false}},      {{"-1", "-R"}, {true, true, false, false, false}},
-      {{"-Kall"}, {false, false, true, false, false}},  {{"-P"}, {false, false, false, true, false}},
-      {{"-Pfoo"}, {false, false, false, true, false}},  {{"-Px"}, {false, false, false, true, true}},
-      {{"-PX"}, {false, false, false, true, true}},
+      {{"-S"}, {true, false, false}, {false, false}},     {{"-s"}, {true, false, false}, {false, false}},
+      {{"-Sizes"}, {true, false, false}, {false, false}}, {{"-R"}, {false, true, false}, {false, false}},
+      {{"-1"}, {true, true, false}, {false, false}},      {{"-1", "-R"}, {true, true, false}, {false, false}},
+      {{"-Kall"}, {false, false, true}, {false, false}},  {{"-P"}, {false, false, false}, {true, false}},
+      {{"-Pfoo"}, {false, false, false}, {true, false}},  {{"-Px"}, {false, false, false}, {true, true}},
+      {{"-PX"}, {false, false, false}, {true, true}},
   };
   for (const SwitchCase& test : cases) {
     SCOPED_TRACE(testing::PrintToString(test.arguments));
@@ -25,12 +26,11 @@ TEST(CommandLineTest, SwitchesOnlyEverTurnFlagsOn) {
     std::vector<std::string> arguments = test.arguments;
     arguments.push_back("a.dex");  // switches stand before and after names alike
     ASSERT_TRUE(ParseArguments(arguments, commandLine));
-    const RunSwitches& got = commandLine.switches;
-    EXPECT_EQ(got.updateSizes, test.expected.updateSizes);
-    EXPECT_EQ(got.matchRunways, test.expected.matchRunways);
-    EXPECT_EQ(got.keepFiles, test.expected.keepFiles);
-    EXPECT_EQ(got.pauseOnError, test.expected.pauseOnError);
-    EXPECT_EQ(got.pauseOnExit, test.expected.pauseOnExit);
+    EXPECT_EQ(commandLine.merge.updateSizes, test.merge.updateSizes);
+    EXPECT_EQ(commandLine.merge.matchRunways, test.merge.matchRunways);
+    EXPECT_EQ(commandLine.merge.keepFiles, test.merge.keepFiles);
+    EXPECT_EQ(commandLine.pause.onError, test.pause.onError);
+    EXPECT_EQ(commandLine.pause.onExit, test.pause.onExit);
   }
 }
 
@@ -52,7 +52,7 @@ TEST(CommandLineTest, SwitchNamesSayWhichSwitchesAreOn) {
     std::vector<std::string> arguments = test.arguments;
     arguments.push_back("a.dex");
     ASSERT_TRUE(ParseArguments(arguments, commandLine));
-    EXPECT_EQ(SwitchNames(commandLine.switches), test.names);
+    EXPECT_EQ(SwitchNames(commandLine), test.names);
   }
 }
 

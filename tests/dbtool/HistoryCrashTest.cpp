@@ -203,7 +203,7 @@ TEST_P(RecordingCrashTest, EveryCrashLeavesWholeArchivesThatUndoTakesBack) {
         {
           StillPlatform os = PlatformFor(Work());
           const DivertedMessages quiet;
-          EXPECT_EQ(RunHistory(CommandContext{"history", {}, Work().string(), os}), 0);
+          EXPECT_EQ(RunCommand(*FindCommand("history"), {}, Work().string(), os), 0);
         }
         // Whatever the stopped run changed, undo takes back: once it has made its folder,
         // before its first swap, the history names it.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "dbtool/CommandTable.h"
 #include "platform/AbsolutePath.h"
 #include "tests/dbtool/SampleSimulator.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/MessageSink.h"
 #include "platform/Platform.h"
 

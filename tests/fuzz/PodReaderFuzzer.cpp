@@ -8,6 +8,7 @@
 #include "PodLib/FileImage.h"
 #include "PodLib/PodFile.h"
 #include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/LocatedException.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "MergeLib/InstallationLock.h"
-#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
 #include "common/LocatedException.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,43 @@
+#include "MergeLib/DiskWorkspace.h"
+
+#include "DbLib/ZelDb.h"
+#include "MergeLib/IndexRebuild.h"
+#include "PodLib/FileImage.h"
+#include "PodLib/PodList.h"
+#include "PodLib/SimulatorDirectory.h"
+
+void DiskWorkspace::OpenDex(const std::string& name, ZelDb& dex) {
+  // The database holds its own copy of the records, so the mapping goes at once: the file may
+  // be rewritten next.
+  FileImage image(Os());
+  image.Open(name);
+  dex.Open(image);
+}
+
+void DiskWorkspace::RewriteDex(const std::string& name, ZelDb& dex) { dex.Write(name, Leftovers::kRemove); }
+
+std::shared_ptr<ZelDb> DiskWorkspace::Database(const std::string& relativePath) {
+  auto database = std::make_shared<ZelDb>(Os());
+  OpenDatabaseFile(relativePath, *database, Os());
+  return database;
+}
+
+std::shared_ptr<ZelDb> DiskWorkspace::WriteMerged(const std::string& relativePath,
+                                                  std::shared_ptr<ZelDb> merged) {
+  merged->Write(GetSimulatorDirectory() + relativePath, Leftovers::kRemove);
+  return merged;
+}
+
+void DiskWorkspace::WriteIndexFiles(const IndexStep& step, ZelDb& written) {
+  // The index step works from the merged records: at the positions just written, they are what
+  // reading the file back would give.
+  written.KeepWrittenPositions();
+  RebuildIndex(step, written);
+}
+
+void OpenDatabaseFile(const std::string& relativePath, ZelDb& database, platform::Platform& os) {
+  // Closed once the database is loaded: it may map the very file that a later write replaces.
+  FileImage image(os);
+  FindFile(relativePath, image, FileSource::kLooseOrArchive, os);
+  database.Open(image);
+}

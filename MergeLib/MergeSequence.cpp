@@ -1,0 +1,54 @@
+#include "MergeLib/MergeSequence.h"
+
+#include <memory>
+#include <utility>
+
+#include "MergeLib/KnownDatabases.h"
+#include "MergeLib/RecordSizeUpdate.h"
+#include "MergeLib/RunwayKeyMatching.h"
+#include "PodLib/InstallationLayout.h"
+#include "common/MessageSink.h"
+
+MergedDatabase MergeDexFile(const std::string& name, const MergeOptions& options, MergeWorkspace& workspace,
+                            MergeListener& listener) {
+  if (options.updateSizes) UpdateRecordSize(name, workspace, listener);
+  if (options.matchRunways) MatchRunwayKeys(name, workspace, listener);
+  // Each step's progress lines show when it ends; they are held back only within a step.
+  MessageSink::Flush();
+
+  MessageSink& messages = MessageSink::Instance();
+  // Made before the target: records appended to the target keep using the DEX's template, so
+  // the DEX database must outlive it.
+  ZelDb dex(workspace.Os());
+  workspace.OpenDex(name, dex);
+  listener.DexOpened(dex);
+  dex.CheckRecordSize();
+
+  const std::string storedName = dex.GetHeader()->GetName();
+  const std::string relativePath = InDatabaseFolder(storedName);
+  messages.Print("Adding to database %s\n", relativePath.c_str());
+  const KnownDatabase* known = FindKnownDatabaseFile(workspace.Os().ToUpper(storedName));
+  MergedDatabase merged{known, {known != nullptr ? known->stem : storedName}};
+  DatabaseChanges& changes = merged.changes;
+
+  std::shared_ptr<ZelDb> target = workspace.Database(relativePath);
+  target->CheckRecordSize();
+  listener.MergeStarting(*target, known);
+  changes.recordsBefore = target->GetRecordCount();
+  target->Merge(dex, [&](MergeChange change, const ZelDbRecord& record) {
+    if (change == MergeChange::kAdded) ++changes.added;
+    if (change == MergeChange::kReplaced) ++changes.replaced;
+    if (change == MergeChange::kDeleted) ++changes.deleted;
+    listener.RecordChanged(change, record);
+  });
+  changes.recordsAfter = target->GetRecordCount();
+  target->Sort();
+  // Handed over: in memory, what is written replaces the merged database.
+  const std::shared_ptr<ZelDb> written = workspace.WriteMerged(relativePath, std::move(target));
+  MessageSink::Flush();
+  if (known != nullptr && known->indexStep != nullptr) {
+    workspace.WriteIndexFiles(*known->indexStep, *written);
+    MessageSink::Flush();
+  }
+  return merged;
+}
