@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "PodLib/OutputFile.h"
 #include "common/MessageSink.h"
-#include "common/Raise.h"
 #include "dbtool/CommandArguments.h"
+#include "dbtool/CommandOutput.h"
 #include "dbtool/Commands.h"
 #include "dbtool/Installation.h"
 #include "dbtool/JsonWriter.h"
@@ -172,29 +171,25 @@ void PrintJson(std::span<const DexPreview> previews) {
 
 void WriteMap(const std::string& path, std::span<const DexPreview> previews, platform::Platform& os) {
   const std::string svg = DrawPreviewMap(previews);
-  OutputFile output(os);
-  if (const platform::Status status = output.Create(path); status != platform::kOk)
-    RAISE(status, "Unable to open file %s\n", path.c_str());
-  output.Write(std::as_bytes(std::span(svg)));
-  output.Commit();
+  WriteOutputFile(path, std::as_bytes(std::span(svg)), os);
 }
 
 }  // namespace
 
 int RunPreview(const CommandContext& context) {
-  const CommandArguments* parsed = &context.arguments;
+  const CommandArguments& arguments = context.arguments;
   MergeOptions options;
   for (const char* flag : {"-S", "-R", "-1"})
-    if (parsed->Has(flag)) ApplyMergeSwitch(flag[1], options);
-  const std::optional<std::string> mapPath = parsed->Value("--svg");
+    if (arguments.Has(flag)) ApplyMergeSwitch(flag[1], options);
+  const std::optional<std::string> mapPath = arguments.Value("--svg");
 
   const InstallationLock lock = OpenInstallation(context);
   MergePreview preview(options, mapPath ? MapDetail::kMap : MapDetail::kNone, context.os);
   std::vector<DexPreview> previews;
-  for (const std::string& name : parsed->Operands()) previews.push_back(preview.Preview(name));
+  for (const std::string& name : arguments.Operands()) previews.push_back(preview.Preview(name));
 
   if (mapPath) WriteMap(*mapPath, previews, context.os);
-  if (parsed->Has("--json")) {
+  if (arguments.Has("--json")) {
     PrintJson(previews);
   } else {
     PrintText(previews);
