@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "dbtool/Installation.h"
-#include "dbtool/NumberText.h"
+#include "dbtool/text/NumberText.h"
 
 namespace {
 

@@ -355,7 +355,7 @@ TEST(AuthoringTest, AReportQuotingAHugeCellIsNotCut) {
   EXPECT_EQ(result.exitStatus, ErrorExitStatus(errors::kCsvBadColumn));
   const std::string report = "An error has occurred:\n" + csv +
                              ", line 1, column 2: DATABASE\\AIRPORT.DBT has no field " + cell +
-                             "\nError code 0x40102 in dbtool/CsvToDex.cpp, line ";
+                             "\nError code 0x40102 in dbtool/text/CsvToDex.cpp, line ";
   EXPECT_TRUE(result.standardOutput.starts_with(report)) << result.standardOutput.substr(0, 200);
   EXPECT_TRUE(result.standardOutput.ends_with("\n")) << result.standardOutput.substr(report.size());
   EXPECT_EQ(EntriesOf(files.Path()), std::vector<std::string>{"T.CSV"});

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/ErrorCodes.h"
-#include "dbtool/CsvReader.h"
-#include "dbtool/CsvWriter.h"
+#include "dbtool/text/CsvReader.h"
+#include "dbtool/text/CsvWriter.h"
 #include "tests/support/Raised.h"
 #include "tests/support/TempDir.h"
 

@@ -7,7 +7,7 @@
 
 #include "DbLib/ZelDbTemplateEntry.h"
 #include "common/ErrorCodes.h"
-#include "dbtool/FieldValues.h"
+#include "dbtool/text/FieldValues.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/Raised.h"
 

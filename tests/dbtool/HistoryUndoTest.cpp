@@ -190,7 +190,7 @@ TEST_F(HistoryUndoTest, UndoTakesTheInstallationBackRunByRun) {
   EXPECT_EQ(refused.exitStatus, ErrorExitStatus(0x30003));
   EXPECT_TRUE(std::regex_match(refused.standardOutput,
                                std::regex("An error has occurred:\nNo run to undo\nError code 0x30003 in "
-                                          "dbtool/Undo\\.cpp, line [0-9]+\n")))
+                                          "dbtool/commands/Undo\\.cpp, line [0-9]+\n")))
       << refused.standardOutput;
   EXPECT_EQ(SimulatorFiles(sim_.Root()), before);
 }

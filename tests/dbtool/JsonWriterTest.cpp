@@ -1,11 +1,10 @@
-#include "dbtool/JsonWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "dbtool/IsoTime.h"
+#include "dbtool/text/IsoTime.h"
+#include "dbtool/text/JsonWriter.h"
 
 namespace {
 

@@ -72,7 +72,7 @@ TEST_F(StatusRestoreTest, RestoreWithoutABackupChangesNothing) {
   const ToolResult result = sim_.RunDbTool({"restore", "waypoint", "airport"});
   EXPECT_EQ(result.exitStatus, ErrorExitStatus(0x30002));
   const std::regex report("An error has occurred:\nNo backup of .*SYSTEM\\\\AIRPORT\\.POD\n"
-                          "Error code 0x30002 in dbtool/Restore\\.cpp, line [0-9]+\n");
+                          "Error code 0x30002 in dbtool/commands/Restore\\.cpp, line [0-9]+\n");
   EXPECT_TRUE(std::regex_match(result.standardOutput, report)) << result.standardOutput;
   EXPECT_EQ(SimulatorFiles(sim_.Root()), before);
 }

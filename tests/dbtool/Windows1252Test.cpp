@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dbtool/Windows1252.h"
+#include "dbtool/text/Windows1252.h"
 
 namespace {
 

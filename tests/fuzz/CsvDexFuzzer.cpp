@@ -12,8 +12,8 @@
 
 #include "DbLib/ZelDbTemplate.h"
 #include "common/LocatedException.h"
-#include "dbtool/CsvReader.h"
-#include "dbtool/CsvToDex.h"
+#include "dbtool/text/CsvReader.h"
+#include "dbtool/text/CsvToDex.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

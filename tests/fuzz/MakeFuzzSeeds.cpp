@@ -19,8 +19,8 @@
 #include "PodLib/PodFile.h"
 #include "common/FileName.h"
 #include "common/LocatedException.h"
-#include "dbtool/CsvWriter.h"
-#include "dbtool/FieldValues.h"
+#include "dbtool/text/CsvWriter.h"
+#include "dbtool/text/FieldValues.h"
 #include "tools/SampleInstallation.h"
 
 namespace {

@@ -1,0 +1,68 @@
+#include "dbtool/preview/MergePreview.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "MergeLib/MergeSequence.h"
+#include "common/DivertedMessages.h"
+
+namespace {
+
+// Fills in what one DEX file does as the merge tells it, so that a merge that stops leaves
+// what it did before.
+class PreviewListener final : public MergeListener {
+ public:
+  PreviewListener(DexPreview& preview, MapDetail detail) : preview_(preview), detail_(detail) {}
+
+  void DexOpened(const ZelDb& dex) override { preview_.database = dex.GetHeader()->GetName(); }
+  void RecordSizeFitted(const RecordSizeChange& change) override { preview_.recordSize = change; }
+  void RunwayKeysAdopted(const std::vector<RunwayKeyChange>& changes) override {
+    preview_.runwayKeys = changes;
+  }
+  void MergeStarting(const ZelDb& target, const KnownDatabase* known) override {
+    const RecordPositions& positions = positions_.emplace(known, target.GetTemplate());
+    preview_.hasPositions = positions.HasFields();
+    if (detail_ != MapDetail::kMap) return;
+    PositionGrid& existing = preview_.existing.emplace();
+    for (std::int32_t i = 0; i < target.GetRecordCount(); ++i)
+      if (const std::optional<GeoPoint> point = positions.Of(target.GetRecord(i))) existing.Add(*point);
+  }
+  void RecordChanged(MergeChange change, const ZelDbRecord& record) override {
+    preview_.changes.push_back(
+        {change, record.GetFieldText(0),
+         change == MergeChange::kAlreadyDeleted ? std::nullopt : positions_->Of(record)});
+  }
+
+ private:
+  DexPreview& preview_;
+  MapDetail detail_;
+  std::optional<RecordPositions> positions_;  // the target's, from MergeStarting on
+};
+
+}  // namespace
+
+int DexPreview::Count(MergeChange change) const {
+  return static_cast<int>(
+      std::count_if(changes.begin(), changes.end(),
+                    [&](const PreviewedChange& previewed) { return previewed.change == change; }));
+}
+
+MergePreview::MergePreview(MergeOptions options, MapDetail detail, platform::Platform& os)
+    : options_(options), detail_(detail), workspace_(os) {}
+
+DexPreview MergePreview::Preview(const std::string& name) {
+  DexPreview preview;
+  preview.dex = name;
+  if (stopped_) return preview;
+  preview.reached = true;
+  const DivertedMessages muted(DivertedMessages::Kept::kNothing);
+  try {
+    PreviewListener listener(preview, detail_);
+    MergeDexFile(name, options_, workspace_, listener);
+  } catch (const LocatedException& error) {
+    // The merge's own failure: the report of this file, not of the command.
+    preview.error = error;
+    stopped_ = true;
+  }
+  return preview;
+}

@@ -1,0 +1,48 @@
+#include "dbtool/preview/PreviewWorkspace.h"
+
+#include "DbLib/ZelDb.h"
+#include "MergeLib/DiskWorkspace.h"
+#include "MergeLib/IndexRebuild.h"
+#include "PodLib/FileImage.h"
+#include "PodLib/SimulatorDirectory.h"
+
+void PreviewWorkspace::OpenDex(const std::string& name, ZelDb& dex) {
+  FileImage image(Os());
+  image.Open(name);
+  if (const auto rewritten = rewrittenDex_.find(image.GetName()); rewritten != rewrittenDex_.end()) {
+    const std::int32_t timeStamp = image.TimeStamp();
+    image.Close();
+    image.Attach(rewritten->second.data(), static_cast<std::uint32_t>(rewritten->second.size()),
+                 rewritten->first, timeStamp);
+  }
+  dex.Open(image);
+}
+
+void PreviewWorkspace::RewriteDex(const std::string&, ZelDb& dex) {
+  rewrittenDex_[dex.GetFileName()] = dex.MakeFile();
+}
+
+std::shared_ptr<ZelDb> PreviewWorkspace::Database(const std::string& relativePath) {
+  std::shared_ptr<ZelDb>& database = databases_[Os().ToUpper(relativePath)];
+  if (database == nullptr) {
+    auto loaded = std::make_shared<ZelDb>(Os());
+    OpenDatabaseFile(relativePath, *loaded, Os());
+    database = std::move(loaded);
+  }
+  return database;
+}
+
+std::shared_ptr<ZelDb> PreviewWorkspace::WriteMerged(const std::string& relativePath,
+                                                     std::shared_ptr<ZelDb> merged) {
+  const std::vector<std::byte> bytes = merged->MakeFile();
+  FileImage image(Os());
+  image.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), RelativeName(relativePath, Os()), 0);
+  auto written = std::make_shared<ZelDb>(Os());
+  written->Open(image);
+  databases_[Os().ToUpper(relativePath)] = written;
+  return written;
+}
+
+void PreviewWorkspace::WriteIndexFiles(const IndexStep& step, ZelDb& written) {
+  MakeIndexFiles(step, written, static_cast<std::int32_t>(Os().NowUtc()));
+}
