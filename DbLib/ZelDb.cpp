@@ -132,24 +132,31 @@ std::string_view ZelDb::SortKeyOf(const IndexKeys& keys, std::uint32_t slot, std
   return CText(scratch);
 }
 
-const ZelDbRecord& ZelDb::GetRecord(std::int32_t position) const {
+std::uint32_t ZelDb::SlotAt(std::int32_t position) const {
   if (position < 0 || position >= GetRecordCount())
     RAISE(errors::kRecordOutOfRange, "Asked for record %i when only %i available", position,
           GetRecordCount());
-  return Handle(static_cast<std::uint32_t>(position));
+  return static_cast<std::uint32_t>(position);
 }
 
+const ZelDbRecord& ZelDb::GetRecord(std::int32_t position) const { return Handle(SlotAt(position)); }
+
 ZelDbRecord& ZelDb::GetRecord(std::int32_t position) {
-  if (position < 0 || position >= GetRecordCount())
-    RAISE(errors::kRecordOutOfRange, "Asked for record %i when only %i available", position,
-          GetRecordCount());
+  const std::uint32_t slot = SlotAt(position);
   keyIndex_.reset();  // the caller may change the key through the record
-  return Handle(static_cast<std::uint32_t>(position));
+  return Handle(slot);
 }
 
 const ZelDbRecord* ZelDb::FindRecord(const ZelDbRecord& probe, std::int32_t fieldIndex) {
   const std::uint32_t slot = FindSlotOn(probe, fieldIndex);
   return slot == RecordKeyIndex::kNone ? nullptr : &Handle(slot);
+}
+
+ZelDbRecord ZelDb::ViewRecord(std::int32_t position) const { return View(SlotAt(position)); }
+
+std::int32_t ZelDb::FindPosition(const ZelDbRecord& probe, std::int32_t fieldIndex) {
+  const std::uint32_t slot = FindSlotOn(probe, fieldIndex);
+  return slot == RecordKeyIndex::kNone ? -1 : static_cast<std::int32_t>(slot);
 }
 
 std::uint32_t ZelDb::FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex) {

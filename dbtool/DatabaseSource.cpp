@@ -5,6 +5,7 @@
 #include "PodLib/PodList.h"
 #include "common/Raise.h"
 #include "dbtool/NamingFile.h"
+#include "platform/ReleaseReadPages.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ std::string OpenDatabaseSource(std::string_view source, ZelDb& db, platform::Pla
     FileImage image(os);
     FindFile("DATABASE\\" + name + ".DBD", image, FileSource::kLooseOrArchive, os);
     db.Open(image);
+    // The database holds its own copy of the records; the archive stays open with the others.
+    platform::ReleaseReadPages(image.Bytes());
     return name;
   }
   return OpenFile(std::string(source), db, os);
