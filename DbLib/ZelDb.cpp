@@ -325,6 +325,9 @@ void ZelDb::Write(const std::string& path, Leftovers leftovers) {
 
 std::vector<std::byte> ZelDb::MakeFile() {
   std::vector<std::byte> file = HeaderToWrite();
+  // Room for every record from the start: grown as it fills, a world-sized file would be held
+  // up to three times over while its bytes move to a larger block.
+  file.reserve(file.size() + SlotCount() * static_cast<std::size_t>(std::max(dbTemplate_.GetRecordSize(), 0)));
   for (std::uint32_t i = 0; i < SlotCount(); ++i) View(WrittenSlot(i)).AppendTo(file);
   return file;
 }
