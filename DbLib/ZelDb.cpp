@@ -262,7 +262,19 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
   const auto tell = [&](MergeChange what, const ZelDbRecord& record) {
     if (observer) observer(what, record);
   };
+  // Each DEX record's lookup goes to memory twice, for its bucket and for the record that bucket
+  // names, neither of them near the last: both are asked for some records ahead.
+  constexpr std::uint32_t kBucketDistance = 16;
+  constexpr std::uint32_t kMatchDistance = 8;
+  const ZelDbTemplateEntry* keyField = dbTemplate_.GetFieldCount() > 0 ? &dbTemplate_.GetFieldAt(0) : nullptr;
+  const auto prefetch = [&](std::uint32_t slot, void (RecordKeyIndex::*fetch)(std::span<const std::byte>) const) {
+    if (!keyIndex_ || keyField == nullptr || slot >= dex.SlotCount()) return;
+    const std::span<const std::byte> bytes = dex.store_.Bytes(slot);
+    if (HoldsField(bytes, *keyField)) ((*keyIndex_).*fetch)(bytes);
+  };
   for (std::uint32_t slot = 0; slot < dex.SlotCount(); ++slot) {
+    prefetch(slot + kBucketDistance, &RecordKeyIndex::PrefetchBucket);
+    prefetch(slot + kMatchDistance, &RecordKeyIndex::PrefetchMatch);
     const ZelDbRecord change = dex.View(slot);
     if (!IsDeletion(change.Data())) {
       tell(AddOrReplace(change, 0), change);
