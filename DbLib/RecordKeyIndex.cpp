@@ -55,6 +55,19 @@ std::uint32_t RecordKeyIndex::Find(std::span<const std::byte> record) const {
   return bucket == kNone ? kNone : buckets_[bucket].first;
 }
 
+void RecordKeyIndex::PrefetchBucket(std::span<const std::byte> record) const {
+  __builtin_prefetch(&buckets_[(Hash(KeyOf(record)) >> 32) & (buckets_.size() - 1)]);
+}
+
+void RecordKeyIndex::PrefetchMatch(std::span<const std::byte> record) const {
+  const std::uint64_t hash = Hash(KeyOf(record));
+  const Bucket& bucket = buckets_[(hash >> 32) & (buckets_.size() - 1)];
+  // The home bucket only: probing rarely goes further.
+  if (bucket.first == kEmpty || bucket.first == kDeleted || bucket.hash != static_cast<std::uint32_t>(hash >> 32))
+    return;
+  __builtin_prefetch(bytesOf_(bucket.first).data() + offset_);
+}
+
 void RecordKeyIndex::Add(std::uint32_t slot) {
   const std::string_view key = KeyOfSlot(slot);
   AddKey(slot, key, Hash(key));

@@ -36,6 +36,12 @@ class RecordKeyIndex {
   std::string_view KeyOf(std::span<const std::byte> record) const;
   // Returns the first slot, in list order, holding the key of `record`; kNone when none does.
   std::uint32_t Find(std::span<const std::byte> record) const;
+  // Fetch from memory ahead of a Find(record) some records later, so that the lookup finds in
+  // the cache what it reads, instead of waiting for memory twice: first the bucket where the
+  // record's key belongs, then, a few records on, the key bytes of the record that bucket names.
+  // Only hints; `record` holds the whole key field.
+  void PrefetchBucket(std::span<const std::byte> record) const;
+  void PrefetchMatch(std::span<const std::byte> record) const;
   // Adds `slot`, whose record holds the whole key field. Slots are added in list order, so it
   // goes after the others with its key.
   void Add(std::uint32_t slot);

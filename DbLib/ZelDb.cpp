@@ -132,24 +132,31 @@ std::string_view ZelDb::SortKeyOf(const IndexKeys& keys, std::uint32_t slot, std
   return CText(scratch);
 }
 
-const ZelDbRecord& ZelDb::GetRecord(std::int32_t position) const {
+std::uint32_t ZelDb::SlotAt(std::int32_t position) const {
   if (position < 0 || position >= GetRecordCount())
     RAISE(errors::kRecordOutOfRange, "Asked for record %i when only %i available", position,
           GetRecordCount());
-  return Handle(static_cast<std::uint32_t>(position));
+  return static_cast<std::uint32_t>(position);
 }
 
+const ZelDbRecord& ZelDb::GetRecord(std::int32_t position) const { return Handle(SlotAt(position)); }
+
 ZelDbRecord& ZelDb::GetRecord(std::int32_t position) {
-  if (position < 0 || position >= GetRecordCount())
-    RAISE(errors::kRecordOutOfRange, "Asked for record %i when only %i available", position,
-          GetRecordCount());
+  const std::uint32_t slot = SlotAt(position);
   keyIndex_.reset();  // the caller may change the key through the record
-  return Handle(static_cast<std::uint32_t>(position));
+  return Handle(slot);
 }
 
 const ZelDbRecord* ZelDb::FindRecord(const ZelDbRecord& probe, std::int32_t fieldIndex) {
   const std::uint32_t slot = FindSlotOn(probe, fieldIndex);
   return slot == RecordKeyIndex::kNone ? nullptr : &Handle(slot);
+}
+
+ZelDbRecord ZelDb::ViewRecord(std::int32_t position) const { return View(SlotAt(position)); }
+
+std::int32_t ZelDb::FindPosition(const ZelDbRecord& probe, std::int32_t fieldIndex) {
+  const std::uint32_t slot = FindSlotOn(probe, fieldIndex);
+  return slot == RecordKeyIndex::kNone ? -1 : static_cast<std::int32_t>(slot);
 }
 
 std::uint32_t ZelDb::FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex) {
@@ -255,7 +262,19 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
   const auto tell = [&](MergeChange what, const ZelDbRecord& record) {
     if (observer) observer(what, record);
   };
+  // Each DEX record's lookup goes to memory twice, for its bucket and for the record that bucket
+  // names, neither of them near the last: both are asked for some records ahead.
+  constexpr std::uint32_t kBucketDistance = 16;
+  constexpr std::uint32_t kMatchDistance = 8;
+  const ZelDbTemplateEntry* keyField = dbTemplate_.GetFieldCount() > 0 ? &dbTemplate_.GetFieldAt(0) : nullptr;
+  const auto prefetch = [&](std::uint32_t slot, void (RecordKeyIndex::*fetch)(std::span<const std::byte>) const) {
+    if (!keyIndex_ || keyField == nullptr || slot >= dex.SlotCount()) return;
+    const std::span<const std::byte> bytes = dex.store_.Bytes(slot);
+    if (HoldsField(bytes, *keyField)) ((*keyIndex_).*fetch)(bytes);
+  };
   for (std::uint32_t slot = 0; slot < dex.SlotCount(); ++slot) {
+    prefetch(slot + kBucketDistance, &RecordKeyIndex::PrefetchBucket);
+    prefetch(slot + kMatchDistance, &RecordKeyIndex::PrefetchMatch);
     const ZelDbRecord change = dex.View(slot);
     if (!IsDeletion(change.Data())) {
       tell(AddOrReplace(change, 0), change);
@@ -318,6 +337,9 @@ void ZelDb::Write(const std::string& path, Leftovers leftovers) {
 
 std::vector<std::byte> ZelDb::MakeFile() {
   std::vector<std::byte> file = HeaderToWrite();
+  // Room for every record from the start: grown as it fills, a world-sized file would be held
+  // up to three times over while its bytes move to a larger block.
+  file.reserve(file.size() + SlotCount() * static_cast<std::size_t>(std::max(dbTemplate_.GetRecordSize(), 0)));
   for (std::uint32_t i = 0; i < SlotCount(); ++i) View(WrittenSlot(i)).AppendTo(file);
   return file;
 }

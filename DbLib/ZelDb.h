@@ -77,6 +77,12 @@ class ZelDb {
   // fields, and 0x20005 "Assigning mismatched records" when the probe is too short to hold
   // the field.
   const ZelDbRecord* FindRecord(const ZelDbRecord& probe, std::int32_t fieldIndex);
+  // The same two without a handle for each record reached, for a caller that reads every record
+  // of a large database once: a view of the record at `position`, valid while the caller keeps
+  // it and the record stays (raises as GetRecord does), and the position of the record
+  // FindRecord finds, -1 for none.
+  ZelDbRecord ViewRecord(std::int32_t position) const;
+  std::int32_t FindPosition(const ZelDbRecord& probe, std::int32_t fieldIndex);
   // Takes this very record (by identity) out of the list and destroys it; later records
   // move up one place. A record not in the list changes nothing.
   void RemoveRecord(const ZelDbRecord& record);
@@ -140,6 +146,8 @@ class ZelDb {
   // Makes the database hold `file`, which RecordFileReader read.
   void Take(RecordFile file);
   std::size_t SlotCount() const { return store_.SlotCount(); }
+  // Returns the slot of the record at `position`; raises 0x20003 unless 0 <= position < GetRecordCount().
+  std::uint32_t SlotAt(std::int32_t position) const;
   // Returns this database as records lent out may change it: see the definition.
   ZelDb& Lender() const;
   // Returns the handle of `slot`, made on first asking.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "DbLib/IndexGenAica.h"
 #include "DbLib/IndexGenField.h"
@@ -53,13 +54,20 @@ void RebuildIndex(const IndexStep& step, ZelDb& database) {
                          file.filterMask);
 }
 
+void ForEachIndexFile(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp,
+                      const std::function<void(IndexFileImage& file)>& take) {
+  const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
+  for (const IndexFileDefinition& file : step.files) {
+    IndexFileImage image{file.fileName,
+                         database.MakeIndexFile(*generators.at(static_cast<std::size_t>(file.generator)),
+                                                FilterField(file), file.filterMask, timeStamp)};
+    take(image);
+  }
+}
+
 std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, const ZelDb& database,
                                            std::int32_t timeStamp) {
-  const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
   std::vector<IndexFileImage> images;
-  for (const IndexFileDefinition& file : step.files)
-    images.push_back(
-        {file.fileName, database.MakeIndexFile(*generators.at(static_cast<std::size_t>(file.generator)),
-                                               FilterField(file), file.filterMask, timeStamp)});
+  ForEachIndexFile(step, database, timeStamp, [&images](IndexFileImage& file) { images.push_back(std::move(file)); });
   return images;
 }

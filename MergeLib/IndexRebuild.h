@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,13 @@ struct IndexFileImage {
   std::string fileName;  // in DATABASE, e.g. "AIRPORT.DBI"
   platform::PageVector<std::byte> bytes;
 };
-// Returns every index file of `step` for `database` as RebuildIndex would write it now, the
-// headers stamped with `timeStamp`; writes nothing and leaves the database as it was. Raises
-// what RebuildIndex raises before it writes.
+// Hands `take` each index file of `step` for `database` in turn, as RebuildIndex would write it
+// now, the headers stamped with `timeStamp`; `take` may keep the bytes, which are dropped
+// otherwise when it returns, so that only one file is held at a time. Writes nothing and leaves the database as it was. Raises what RebuildIndex
+// raises before it writes; a template that lacks a generator's field raises before the first
+// file.
+void ForEachIndexFile(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp,
+                      const std::function<void(IndexFileImage& file)>& take);
+// Returns every index file of `step` for `database` as ForEachIndexFile makes them.
 std::vector<IndexFileImage> MakeIndexFiles(const IndexStep& step, const ZelDb& database,
                                            std::int32_t timeStamp);

@@ -51,6 +51,8 @@ platform::Status OutputFile::Create(const std::string& targetPath, Leftovers lef
     if (status != platform::kOk) return status;
     file_ = file;
     temporary_ = temporary;
+    written_ = 0;
+    writeBackStart_ = 0;
     return platform::kOk;
   }
   return status;
@@ -68,10 +70,19 @@ void OutputFile::Commit(Durability durability) {
 
 platform::Status OutputFile::TryWrite(std::span<const std::byte> bytes) {
   assert(file_ != platform::kNoFile);
-  if (bytes.empty()) return platform::kOk;
-  const platform::Status status = os_.WriteAll(file_, bytes);
-  if (status != platform::kOk) Discard();
-  return status;
+  for (std::size_t start = 0; start < bytes.size(); start += kWriteBackChunk) {
+    const std::span<const std::byte> piece = bytes.subspan(start, std::min(kWriteBackChunk, bytes.size() - start));
+    if (const platform::Status status = os_.WriteAll(file_, piece); status != platform::kOk) {
+      Discard();
+      return status;
+    }
+    written_ += piece.size();
+    if (written_ - writeBackStart_ >= kWriteBackChunk) {
+      os_.StartWriteBack(file_, writeBackStart_, written_ - writeBackStart_);
+      writeBackStart_ = written_;
+    }
+  }
+  return platform::kOk;
 }
 
 platform::Status OutputFile::TryCommit(Durability durability) {

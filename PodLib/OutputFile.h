@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -25,11 +26,18 @@ enum class Durability {
 // its old content; an uncommitted temporary is removed on failure and on destruction (best
 // effort: a failing removal is ignored). Failures name the target, never the temporary.
 //
+// Every few megabytes written are handed to the disk at once (Platform::StartWriteBack), so that
+// the system writes the file while the rest is made, and the flush before the move finds little
+// left to wait for; what is on stable storage, and when, stays as said above.
+//
 // The temporary is a new file made for this object alone, the target's name followed by
 // ".<number>.NEW" with the lowest number that names nothing yet: it is never an existing file
 // or a link, so nothing is written through a stranger's file or over another output's.
 class OutputFile {
  public:
+  // How many bytes are written before they are handed to the disk.
+  static constexpr std::size_t kWriteBackChunk = std::size_t{8} << 20;
+
   explicit OutputFile(platform::Platform& os = platform::Default());
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -41,8 +49,8 @@ class OutputFile {
   // raises with its own message, naming the target.
   [[nodiscard]] platform::Status Create(const std::string& targetPath,
                                         Leftovers leftovers = Leftovers::kKeep);
-  // Appends `bytes`. Raises "Unable to write to %s" with the system's code, and then the
-  // temporary is gone.
+  // Appends `bytes`, more than kWriteBackChunk of them in pieces of that size. Raises "Unable
+  // to write to %s" with the system's code, and then the temporary is gone.
   void Write(std::span<const std::byte> bytes);
   // Flushes, closes and moves the temporary over the target, then flushes the target's
   // directory; with Durability::kKill only closes and moves. Raises "Unable to write to %s",
@@ -65,4 +73,6 @@ class OutputFile {
   std::string target_;                              // as given to Create
   std::string temporary_;                           // "" when there is none to clean up
   platform::WriteHandle file_ = platform::kNoFile;  // open between Create and Commit
+  std::uint64_t written_ = 0;                       // bytes written to the temporary
+  std::uint64_t writeBackStart_ = 0;  // the bytes before it are on their way to disk already
 };

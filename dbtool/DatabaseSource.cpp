@@ -8,6 +8,7 @@
 #include "common/FileName.h"
 #include "common/Raise.h"
 #include "dbtool/NamingFile.h"
+#include "platform/ReleaseReadPages.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ std::string OpenDatabaseSource(std::string_view source, ZelDb& db, platform::Pla
     FileImage image(os);
     FindFile(InDatabaseFolder(name + ".DBD"), image, FileSource::kLooseOrArchive, os);
     db.Open(image);
+    // The database holds its own copy of the records; the archive stays open with the others.
+    platform::ReleaseReadPages(image.Bytes());
     return name;
   }
   return OpenFile(std::string(source), db, os);

@@ -86,6 +86,11 @@ class Platform {
   [[nodiscard]] virtual Status CreateForWriting(const std::string& path, WriteHandle& file) = 0;
   // Writes every byte, looping over short writes; fails unless all were written.
   [[nodiscard]] virtual Status WriteAll(WriteHandle file, std::span<const std::byte> bytes) = 0;
+  // Starts writing the `length` bytes at `offset` of `file`, written already, to disk and
+  // returns without waiting, so that FlushToDisk later finds less to wait for. Only a hint that
+  // reports nothing: the bytes are on stable storage only once FlushToDisk has returned, and a
+  // failure to write them is FlushToDisk's to report.
+  virtual void StartWriteBack(WriteHandle file, std::uint64_t offset, std::uint64_t length) = 0;
   // Brings what was written to stable storage.
   [[nodiscard]] virtual Status FlushToDisk(WriteHandle file) = 0;
   // Closes the file; the handle is gone whatever the result.

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "DbLib/RecordFileLength.h"
 #include "DbLib/ZelDb.h"
@@ -16,6 +15,7 @@
 #include "common/FormatText.h"
 #include "dbtool/checks/IndexFileCheck.h"
 #include "dbtool/text/NumberText.h"
+#include "platform/ReleaseReadPages.h"
 
 namespace {
 
@@ -68,16 +68,21 @@ std::optional<RecordLayout> CheckLength(const std::string& file, const FileImage
 
 void CheckIndexFiles(const IndexStep& step, ZelDb& database, RecordLayout layout, platform::Platform& os,
                      Findings& findings) {
-  std::vector<IndexFileImage> expected;
-  // The index step reads the template's fields; a template it cannot index is the database's problem.
-  if (!findings.Attempt(database.GetFileName(), [&] { expected = MakeIndexFiles(step, database, 0); }))
-    return;
-  for (const IndexFileImage& index : expected) {
+  // One expected file at a time, each compared as soon as it is made: a world-sized database's
+  // index files together take more memory than its records. What the comparisons find counts
+  // only once every file could be made; when one cannot (the index step reads the template's
+  // fields), that is the database's one problem.
+  Findings comparisons;
+  const auto compare = [&](const IndexFileImage& index) {
     const std::string file = InDatabaseFolder(index.fileName);
     FileImage image(os);
-    if (!findings.Attempt(file, [&] { FindFile(file, image, FileSource::kLooseOrArchive, os); })) continue;
-    CheckIndexFile(file, image.Bytes(), index.bytes, layout, findings);
-  }
+    if (!comparisons.Attempt(file, [&] { FindFile(file, image, FileSource::kLooseOrArchive, os); })) return;
+    CheckIndexFile(file, image.Bytes(), index.bytes, layout, comparisons);
+    // Its archive stays open for the other databases; the pages just compared need not stay with it.
+    platform::ReleaseReadPages(image.Bytes());
+  };
+  if (!findings.Attempt(database.GetFileName(), [&] { ForEachIndexFile(step, database, 0, compare); })) return;
+  findings.Append(comparisons);
 }
 
 }  // namespace
@@ -103,5 +108,7 @@ void CheckDatabase(const KnownDatabase& database, platform::Platform& os, Findin
 
   ZelDb opened(os);
   if (!findings.Attempt(file, [&] { opened.Open(image); })) return;
+  // The database holds its own copy of the records now.
+  platform::ReleaseReadPages(image.Bytes());
   if (database.indexStep != nullptr) CheckIndexFiles(*database.indexStep, opened, *layout, os, findings);
 }

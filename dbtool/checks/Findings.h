@@ -26,6 +26,12 @@ class Findings {
   void Note(std::string file, std::string message) {
     notes_.push_back({std::move(file), std::move(message)});
   }
+  // Adds everything `other` found after what these hold, in its order.
+  void Append(const Findings& other) {
+    problems_.insert(problems_.end(), other.problems_.begin(), other.problems_.end());
+    problemCount_ += other.problemCount_;
+    notes_.insert(notes_.end(), other.notes_.begin(), other.notes_.end());
+  }
 
   // Runs `action` and returns true; when it raises, adds the error as a problem of `file` and
   // returns false. A check lists what it cannot read among its other findings, so one bad file

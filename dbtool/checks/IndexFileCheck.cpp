@@ -123,6 +123,8 @@ class EntryProblems {
 };
 
 constexpr std::int64_t kNone = -1;
+// No rank or entry, in the per-record tables that hold them in 32 bits, as the files count them.
+constexpr std::uint32_t kNoEntry = 0xFFFF'FFFF;
 
 }  // namespace
 
@@ -133,21 +135,23 @@ void CheckIndexFile(const std::string& file, std::span<const std::byte> actual,
   const IndexFileReader found(actual);
   const std::int64_t recordsEnd = ZelDbdHeader::kSize + records.recordCount * records.recordSize;
 
-  // Where each record stands in the index the step makes now: kNone for a record it leaves out.
-  std::vector<std::int64_t> rankOf(static_cast<std::size_t>(records.recordCount), kNone);
-  std::vector<std::int64_t> positionAt(wanted.EntryCount());
-  for (std::int64_t rank = 0; rank < std::int64_t{wanted.EntryCount()}; ++rank) {
+  // The record an entry of the index the step makes now points at.
+  const auto positionAt = [&](std::int64_t rank) {
     const std::int64_t position =
         (wanted.RecordOffset(rank) - std::int64_t{ZelDbdHeader::kSize}) / records.recordSize;
     assert(position >= 0 && position < records.recordCount);
-    rankOf[static_cast<std::size_t>(position)] = rank;
-    positionAt[static_cast<std::size_t>(rank)] = position;
-  }
+    return position;
+  };
+  // Where each record stands in the index the step makes now: kNoEntry for a record it leaves out.
+  std::vector<std::uint32_t> rankOf(static_cast<std::size_t>(records.recordCount), kNoEntry);
+  for (std::uint32_t rank = 0; rank < wanted.EntryCount(); ++rank)
+    rankOf[static_cast<std::size_t>(positionAt(rank))] = rank;
 
   EntryProblems problems(file, findings);
-  std::vector<std::int64_t> entryOf(static_cast<std::size_t>(records.recordCount), kNone);
+  // The entry of the actual file that points at each record.
+  std::vector<std::uint32_t> entryOf(static_cast<std::size_t>(records.recordCount), kNoEntry);
   std::int64_t previous = kNone;  // the last entry that points at a record of this index
-  for (std::int64_t entry = 0; entry < std::int64_t{found.EntryCount()}; ++entry) {
+  for (std::uint32_t entry = 0; entry < found.EntryCount(); ++entry) {
     const std::int64_t offset = found.RecordOffset(entry);
     // Formatted only for a problem: a sound index has millions of entries.
     const auto points = [&] {
@@ -169,16 +173,16 @@ void CheckIndexFile(const std::string& file, std::span<const std::byte> actual,
       problems.Add(points() + FormatText(", inside record %s", WithThousands(position).c_str()));
       continue;
     }
-    std::int64_t& entryOfRecord = entryOf[static_cast<std::size_t>(position)];
-    if (entryOfRecord != kNone) {
+    std::uint32_t& entryOfRecord = entryOf[static_cast<std::size_t>(position)];
+    if (entryOfRecord != kNoEntry) {
       problems.Add(FormatText("entries %s and %s both point at record %s",
                               WithThousands(entryOfRecord).c_str(), WithThousands(entry).c_str(),
                               WithThousands(position).c_str()));
       continue;
     }
     entryOfRecord = entry;
-    const std::int64_t rank = rankOf[static_cast<std::size_t>(position)];
-    if (rank == kNone) {
+    const std::uint32_t rank = rankOf[static_cast<std::size_t>(position)];
+    if (rank == kNoEntry) {
       problems.Add(FormatText("entry %s points at record %s, which this index leaves out",
                               WithThousands(entry).c_str(), WithThousands(position).c_str()));
       continue;
@@ -202,9 +206,9 @@ void CheckIndexFile(const std::string& file, std::span<const std::byte> actual,
     previous = entry;
   }
 
-  for (std::int64_t rank = 0; rank < std::int64_t{wanted.EntryCount()}; ++rank) {
-    const std::int64_t position = positionAt[static_cast<std::size_t>(rank)];
-    if (entryOf[static_cast<std::size_t>(position)] == kNone)
+  for (std::uint32_t rank = 0; rank < wanted.EntryCount(); ++rank) {
+    const std::int64_t position = positionAt(rank);
+    if (entryOf[static_cast<std::size_t>(position)] == kNoEntry)
       problems.Add(FormatText("record %s (key %s) has no entry", WithThousands(position).c_str(),
                               Quoted(wanted.Key(rank)).c_str()));
   }

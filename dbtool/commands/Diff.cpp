@@ -14,6 +14,7 @@
 // merge can reach, and is refused.
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 #include <utility>
@@ -31,6 +32,9 @@
 namespace {
 
 using Record = std::span<const std::byte>;
+// Records are named by their positions in their database: a world-sized database has millions,
+// too many for a handle each.
+using Positions = std::vector<std::int32_t>;
 
 // The records of one database grouped by key, as FindRecord groups them: by the first record
 // of their key. Flat arrays rather than a container per key: a world-sized database has
@@ -40,35 +44,33 @@ class KeyGroups {
   explicit KeyGroups(ZelDb& db) {
     members_.reserve(static_cast<std::size_t>(db.GetRecordCount()));
     for (std::int32_t i = 0; i < db.GetRecordCount(); ++i) {
-      const ZelDbRecord& record = std::as_const(db).GetRecord(i);
-      const ZelDbRecord* first = db.FindRecord(record, 0);
-      if (first == &record) firsts_.push_back(first);
-      members_.push_back({first, &record});
+      const std::int32_t first = db.FindPosition(db.ViewRecord(i), 0);
+      if (first == i) firsts_.push_back(first);
+      members_.push_back({first, i});
     }
     // Stable: each key's records stay in file order.
     std::ranges::stable_sort(members_, std::less<>(), &Member::first);
   }
 
   // The first record of each key, in the order the keys first appear.
-  const std::vector<const ZelDbRecord*>& Firsts() const { return firsts_; }
+  const Positions& Firsts() const { return firsts_; }
   // The records of the key whose first record is `first`, in file order.
-  std::vector<const ZelDbRecord*> Members(const ZelDbRecord* first) const {
+  Positions Members(std::int32_t first) const {
     // std::equal_range, not the ranges one: clang 14 cannot use libstdc++ 12's subrange.
-    const Member probe{first, nullptr};
-    const auto [begin, end] =
-        std::equal_range(members_.begin(), members_.end(), probe,
-                         [](const Member& a, const Member& b) { return std::less<>()(a.first, b.first); });
-    std::vector<const ZelDbRecord*> records;
+    const Member probe{first, 0};
+    const auto [begin, end] = std::equal_range(members_.begin(), members_.end(), probe,
+                                               [](const Member& a, const Member& b) { return a.first < b.first; });
+    Positions records;
     for (auto member = begin; member != end; ++member) records.push_back(member->record);
     return records;
   }
 
  private:
   struct Member {
-    const ZelDbRecord* first;
-    const ZelDbRecord* record;
+    std::int32_t first;
+    std::int32_t record;
   };
-  std::vector<const ZelDbRecord*> firsts_;
+  Positions firsts_;
   std::vector<Member> members_;  // by first record, then in file order
 };
 
@@ -77,55 +79,53 @@ bool SameBytes(Record a, Record b) { return std::ranges::equal(a, b); }
 // Turns two versions of one database into the DEX records between them.
 class ChangeList {
  public:
-  ChangeList(const ZelDb& oldDb, const std::string& newName, DexFileBuilder& dex)
-      : key_(oldDb.GetTemplate().GetFieldAt(0)), newName_(newName), dex_(dex) {}
+  ChangeList(const ZelDb& oldDb, const ZelDb& newDb, DexFileBuilder& dex)
+      : oldDb_(oldDb), newDb_(newDb), key_(oldDb.GetTemplate().GetFieldAt(0)), dex_(dex) {}
 
   // Adds the records that make `oldRecords` (one key's, in file order) into `newRecords`.
-  void Change(const std::vector<const ZelDbRecord*>& oldRecords,
-              const std::vector<const ZelDbRecord*>& newRecords) {
+  void Change(const Positions& oldRecords, const Positions& newRecords) {
     if (newRecords.empty()) {
-      for (const ZelDbRecord* record : oldRecords) Delete(*record);
+      for (const std::int32_t record : oldRecords) Delete(oldDb_.ViewRecord(record));
       return;
     }
     if (newRecords.size() > std::max<std::size_t>(oldRecords.size(), 1))
       RAISE(errors::kDiffUnreachable,
             "Key %s stands %zu times in %s and %zu times in the old database: a merge never makes a second "
-            "record "
-            "of a key",
-            newRecords.front()->GetFieldText(0).c_str(), newRecords.size(), newName_.c_str(),
-            oldRecords.size());
+            "record of a key",
+            newDb_.ViewRecord(newRecords.front()).GetFieldText(0).c_str(), newRecords.size(),
+            newDb_.GetFileName().c_str(), oldRecords.size());
     if (oldRecords.empty()) {
-      Put(*newRecords.front());
+      Put(newDb_.ViewRecord(newRecords.front()));
       return;
     }
     const std::size_t deletions = oldRecords.size() - newRecords.size();
-    for (std::size_t i = 0; i < deletions; ++i) Delete(*oldRecords[i]);
-    const ZelDbRecord& target = *oldRecords[deletions];
-    const ZelDbRecord* replacement = OneLeftOver(
-        {oldRecords.begin() + static_cast<std::ptrdiff_t>(deletions) + 1, oldRecords.end()}, newRecords);
-    if (replacement == nullptr)
-      RAISE(
-          errors::kDiffUnreachable,
-          "Key %s stands %zu times in %s with records a merge cannot reach: it changes only the first record "
-          "of a key",
-          target.GetFieldText(0).c_str(), newRecords.size(), newName_.c_str());
-    if (!SameBytes(replacement->Data(), target.Data())) Put(*replacement);
+    for (std::size_t i = 0; i < deletions; ++i) Delete(oldDb_.ViewRecord(oldRecords[i]));
+    const ZelDbRecord target = oldDb_.ViewRecord(oldRecords[deletions]);
+    const std::int32_t replacement =
+        OneLeftOver({oldRecords.begin() + static_cast<std::ptrdiff_t>(deletions) + 1, oldRecords.end()}, newRecords);
+    if (replacement < 0)
+      RAISE(errors::kDiffUnreachable,
+            "Key %s stands %zu times in %s with records a merge cannot reach: it changes only the first record "
+            "of a key",
+            target.GetFieldText(0).c_str(), newRecords.size(), newDb_.GetFileName().c_str());
+    const ZelDbRecord replacementRecord = newDb_.ViewRecord(replacement);
+    if (!SameBytes(replacementRecord.Data(), target.Data())) Put(replacementRecord);
   }
 
  private:
-  // Returns the one record of `newRecords` left when every record of `kept` is taken out of
-  // them (as a multiset of byte strings), or null when `kept` does not fit inside them.
-  static const ZelDbRecord* OneLeftOver(std::vector<const ZelDbRecord*> kept,
-                                        std::vector<const ZelDbRecord*> newRecords) {
-    const auto less = [](const ZelDbRecord* a, const ZelDbRecord* b) {
-      return std::ranges::lexicographical_compare(a->Data(), b->Data());
-    };
-    std::ranges::sort(kept, less);
-    std::ranges::sort(newRecords, less);
-    std::vector<const ZelDbRecord*> left;
-    std::ranges::set_difference(newRecords, kept, std::back_inserter(left), less);
+  // Returns the one record of `newRecords` left when every record of `kept` (of the old
+  // database) is taken out of them (as a multiset of byte strings), or -1 when `kept` does not
+  // fit inside them.
+  std::int32_t OneLeftOver(Positions kept, Positions newRecords) const {
+    const auto bytesLess = [](Record a, Record b) { return std::ranges::lexicographical_compare(a, b); };
+    const auto oldBytes = [this](std::int32_t record) { return oldDb_.ViewRecord(record).Data(); };
+    const auto newBytes = [this](std::int32_t record) { return newDb_.ViewRecord(record).Data(); };
+    std::ranges::sort(kept, bytesLess, oldBytes);
+    std::ranges::sort(newRecords, bytesLess, newBytes);
+    Positions left;
+    std::ranges::set_difference(newRecords, kept, std::back_inserter(left), bytesLess, newBytes, oldBytes);
     const bool keptInside = left.size() + kept.size() == newRecords.size();
-    return keptInside && left.size() == 1 ? left.front() : nullptr;
+    return keptInside && left.size() == 1 ? left.front() : -1;
   }
 
   void Delete(const ZelDbRecord& oldRecord) {
@@ -141,12 +141,13 @@ class ChangeList {
   void Put(const ZelDbRecord& newRecord) {
     if (IsDeletion(newRecord.Data()))
       RAISE(errors::kRecordReadAsDeletion, "Record %s of %s begins with '*', which marks a deletion",
-            newRecord.GetFieldText(0).c_str(), newName_.c_str());
+            newRecord.GetFieldText(0).c_str(), newDb_.GetFileName().c_str());
     dex_.Add(newRecord.Data(), DexFileBuilder::Change::kPut);
   }
 
+  const ZelDb& oldDb_;
+  const ZelDb& newDb_;
   const ZelDbTemplateEntry& key_;
-  const std::string& newName_;
   DexFileBuilder& dex_;
 };
 
@@ -173,19 +174,16 @@ int RunDiff(const CommandContext& context) {
           oldDb.GetFileName().c_str(), newDb.GetFileName().c_str(), stem.c_str(), newStem.c_str());
 
   DexFileBuilder dex(stem, oldDb.GetTemplate().GetRecordSize());
-  ChangeList changes(oldDb, newDb.GetFileName(), dex);
+  ChangeList changes(oldDb, newDb, dex);
   const KeyGroups oldGroups(oldDb);
   const KeyGroups newGroups(newDb);
-  for (const ZelDbRecord* newFirst : newGroups.Firsts()) {
-    const ZelDbRecord* oldFirst = oldDb.FindRecord(*newFirst, 0);
-    changes.Change(oldFirst != nullptr ? oldGroups.Members(oldFirst) : std::vector<const ZelDbRecord*>(),
-                   newGroups.Members(newFirst));
+  for (const std::int32_t newFirst : newGroups.Firsts()) {
+    const std::int32_t oldFirst = oldDb.FindPosition(newDb.ViewRecord(newFirst), 0);
+    changes.Change(oldFirst >= 0 ? oldGroups.Members(oldFirst) : Positions(), newGroups.Members(newFirst));
   }
   // The keys that NEW lacks.
-  for (const ZelDbRecord* oldFirst : oldGroups.Firsts()) {
-    if (newDb.FindRecord(*oldFirst, 0) == nullptr) {
-      changes.Change(oldGroups.Members(oldFirst), {});
-    }
+  for (const std::int32_t oldFirst : oldGroups.Firsts()) {
+    if (newDb.FindPosition(oldDb.ViewRecord(oldFirst), 0) < 0) changes.Change(oldGroups.Members(oldFirst), {});
   }
   dex.Write(out, context.os);
   MessageSink::Instance().Print("%s\n", dex.Summary(out).c_str());

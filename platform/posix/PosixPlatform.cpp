@@ -157,6 +157,19 @@ Status PosixPlatform::WriteAll(WriteHandle file, std::span<const std::byte> byte
   return WriteFully(DescriptorOf(file), bytes);
 }
 
+void PosixPlatform::StartWriteBack(WriteHandle file, std::uint64_t offset, std::uint64_t length) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Write-out only, neither waiting flag: a call that waits would report, and so take from the
+  // fsync, a failure that FlushToDisk must report.
+  ::sync_file_range(DescriptorOf(file), static_cast<off_t>(offset), static_cast<off_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  static_cast<void>(file);
+  static_cast<void>(offset);
+  static_cast<void>(length);
+#endif
+}
+
 Status PosixPlatform::FlushToDisk(WriteHandle file) {
   while (::fsync(DescriptorOf(file)) != 0) {
     if (errno != EINTR) return StatusFromErrno(errno, {});

@@ -29,6 +29,8 @@ class PosixPlatform final : public Platform {
 
   [[nodiscard]] Status CreateForWriting(const std::string& path, WriteHandle& file) override;
   [[nodiscard]] Status WriteAll(WriteHandle file, std::span<const std::byte> bytes) override;
+  // sync_file_range where the system has it (Linux), else nothing.
+  void StartWriteBack(WriteHandle file, std::uint64_t offset, std::uint64_t length) override;
   [[nodiscard]] Status FlushToDisk(WriteHandle file) override;
   [[nodiscard]] Status Close(WriteHandle file) override;
 

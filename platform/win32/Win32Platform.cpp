@@ -84,6 +84,8 @@ Status Win32Platform::WriteAll(WriteHandle file, std::span<const std::byte> byte
   return kOk;
 }
 
+void Win32Platform::StartWriteBack(WriteHandle /*file*/, std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
+
 Status Win32Platform::FlushToDisk(WriteHandle file) {
   if (!::FlushFileBuffers(HandleOf(file))) return LastError();
   return kOk;

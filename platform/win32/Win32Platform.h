@@ -24,6 +24,8 @@ class Win32Platform final : public Platform {
   // ERROR_FILE_EXISTS gives kErrorAlreadyExists, as every other call answers for a name that exists.
   [[nodiscard]] Status CreateForWriting(const std::string& path, WriteHandle& file) override;
   [[nodiscard]] Status WriteAll(WriteHandle file, std::span<const std::byte> bytes) override;
+  // Does nothing: Windows has no call that starts writing part of a file without waiting for it.
+  void StartWriteBack(WriteHandle file, std::uint64_t offset, std::uint64_t length) override;
   [[nodiscard]] Status FlushToDisk(WriteHandle file) override;
   [[nodiscard]] Status Close(WriteHandle file) override;
 

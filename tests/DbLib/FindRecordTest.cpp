@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "DbLib/ZelDb.h"
 #include "common/ErrorCodes.h"
@@ -120,8 +121,9 @@ TEST_F(FindRecordTest, AFieldOfWidthZeroMatchesTheFirstRecordEvenWithoutBytes) {
 }
 
 // Random databases with many duplicate keys, short keys with random bytes after their
-// terminator and full-width keys; random probes and merges. The hash lookup, the scan inside
-// ZelDb (field 2) and the plain scan above must name the same record every time.
+// terminator and full-width keys; random probes and merges. The hash lookup, by handle and by
+// position, the scan inside ZelDb (field 2) and the plain scan above must name the same record
+// every time.
 TEST_F(FindRecordTest, HashLookupAgreesWithAPlainScanOnRandomDatabases) {
   std::mt19937 random(2024);
   const auto randomKey = [&] {
@@ -146,15 +148,23 @@ TEST_F(FindRecordTest, HashLookupAgreesWithAPlainScanOnRandomDatabases) {
       std::vector<std::unique_ptr<ZelDbRecord>> probes;
       std::vector<const ZelDbRecord*> hashed;
       std::vector<const ZelDbRecord*> walked;
+      std::vector<std::int32_t> positions;
       for (int probeNumber = 0; probeNumber < 100; ++probeNumber) {
         probes.push_back(std::make_unique<ZelDbRecord>(database.GetTemplate(), TwinRecord(randomKey(), -1)));
         hashed.push_back(database.FindRecord(*probes.back(), 0));
         walked.push_back(database.FindRecord(*probes.back(), 2));
+        positions.push_back(database.FindPosition(*probes.back(), 0));
       }
       for (std::size_t i = 0; i < probes.size(); ++i) {
         const ZelDbRecord* expected = ScanForKey(database, *probes[i]);
         ASSERT_EQ(hashed[i], expected) << "probe " << i;
         ASSERT_EQ(walked[i], expected) << "probe " << i;
+        // The position names the same record, and a view of it holds that record's very bytes.
+        ASSERT_EQ(positions[i] < 0 ? nullptr : &std::as_const(database).GetRecord(positions[i]), expected)
+            << "probe " << i;
+        if (expected != nullptr) {
+          ASSERT_EQ(database.ViewRecord(positions[i]).Data().data(), expected->Data().data()) << "probe " << i;
+        }
       }
       // Change the database through a merge of random additions, replacements and deletions.
       std::vector<Bytes> changes;

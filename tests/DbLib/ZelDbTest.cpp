@@ -229,6 +229,8 @@ TEST_F(ZelDbTest, GetRecordAndCheckRecordSizeReportTheirLimits) {
   OpenBytes(database, DbdBytes(ThreeRecords()), "DATABASE\\TEST.DBD");
   EXPECT_EQ(RaisedMessage([&] { database.GetRecord(3); }), "Asked for record 3 when only 3 available");
   EXPECT_EQ(RaisedCode([&] { database.GetRecord(-1); }), errors::kRecordOutOfRange);
+  EXPECT_EQ(RaisedMessage([&] { database.ViewRecord(3); }), "Asked for record 3 when only 3 available");
+  EXPECT_EQ(RaisedCode([&] { database.ViewRecord(-1); }), errors::kRecordOutOfRange);
 
   ZelDb shortDex;
   OpenBytes(shortDex, DexBytes("TEST.DBD", 36, 1, Bytes(36)), "DATABASE\\UPDATE.DEX");

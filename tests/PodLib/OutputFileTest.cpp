@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,52 @@ TEST(OutputFileTest, CommitReplacesTheTargetAndLeavesNoTemporary) {
   WriteNewContent(platform::Default(), fresh);
   EXPECT_EQ(ReadFileBytes(fresh), ToBytes("new content"));
   EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"FRESH.DBD", "TARGET.DBD"}));
+}
+
+// Large output is handed to the disk as it is written, every stretch once, in order; which
+// calls change the files, and in what order, is as for small output.
+TEST(OutputFileTest, WrittenBytesAreHandedToTheDiskEveryChunk) {
+  constexpr std::size_t kChunk = OutputFile::kWriteBackChunk;
+  // Short writes that add up, one of many chunks and a half, and a short tail.
+  const std::vector<std::size_t> sizes = {kChunk / 2, kChunk / 3, 2 * kChunk + kChunk / 2, 1000};
+  Bytes content;
+  for (std::size_t i = 0; i < 4 * kChunk; ++i) content.push_back(static_cast<std::byte>(i * 7 + i / 4093));
+  const TempDir dir;
+  const std::string target = dir.Write("TARGET.DBD", "old content");
+  FaultyPlatform os;
+  std::size_t written = 0;
+  {
+    OutputFile output(os);
+    ASSERT_EQ(output.Create(target), platform::kOk);
+    for (const std::size_t size : sizes) {
+      output.Write(std::span(content).subspan(written, size));
+      written += size;
+    }
+    output.Commit();
+  }
+  content.resize(written);
+  EXPECT_EQ(ReadFileBytes(target), content);
+
+  // One file, stretches back to back from the start, each at least a chunk, and less than a
+  // chunk left for the flush.
+  const std::vector<FaultyPlatform::WriteBack>& writeBacks = os.WriteBacks();
+  ASSERT_FALSE(writeBacks.empty());
+  std::uint64_t started = 0;
+  for (const FaultyPlatform::WriteBack& writeBack : writeBacks) {
+    EXPECT_EQ(writeBack.file, writeBacks.front().file);
+    EXPECT_EQ(writeBack.offset, started);
+    EXPECT_GE(writeBack.length, kChunk);
+    started += writeBack.length;
+  }
+  EXPECT_LE(started, written);
+  EXPECT_GT(started + kChunk, written);
+  const std::vector<FaultyPlatform::Operation> log = os.Log();
+  EXPECT_EQ(log.front(), FaultyPlatform::kCreate);
+  EXPECT_EQ(std::vector(log.end() - 4, log.end()),
+            (std::vector<FaultyPlatform::Operation>{FaultyPlatform::kFlush, FaultyPlatform::kClose,
+                                                    FaultyPlatform::kMoveReplacing,
+                                                    FaultyPlatform::kFlushDirectory}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), FaultyPlatform::kWrite), static_cast<std::ptrdiff_t>(log.size() - 5));
 }
 
 TEST(OutputFileTest, WithoutCommitTheTargetStaysAsItWas) {

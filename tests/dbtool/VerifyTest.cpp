@@ -265,6 +265,27 @@ TEST(VerifyTest, FindsEachDamageAndNamesItsFile) {
   }
 }
 
+TEST(VerifyTest, AnIndexFileTheStepCannotMakeIsTheDatabasesOneProblem) {
+  const SampleSimulator sim;
+  std::map<std::string, Bytes> files = ArchiveFiles(sim.Archive("NAVAID"));
+  // The first index file, compared before the step reaches the file whose filter field the
+  // template no longer has, is missing: that is no problem of its own, since the step stops.
+  files.erase("DATABASE\\NAVAID.DBI");
+  Bytes& dbTemplate = files.at("DATABASE\\NAVAID.DBT");
+  const std::string text(reinterpret_cast<const char*>(dbTemplate.data()), dbTemplate.size());
+  const std::size_t field = text.find("ntyp,");
+  ASSERT_NE(field, std::string::npos);
+  dbTemplate[field + 1] = std::byte{'x'};
+  sim.RewriteArchive("NAVAID", files);
+
+  const ToolResult result = sim.RunDbTool({"verify", "navaid"});
+  EXPECT_EQ(result.exitStatus, 1) << result.standardOutput;
+  const std::vector<std::string> lines = Lines(result.standardOutput);
+  ASSERT_EQ(lines.size(), 2u) << result.standardOutput;
+  EXPECT_TRUE(lines[0].starts_with("DATABASE\\NAVAID.DBD: Asked for field ntyp")) << lines[0];
+  EXPECT_EQ(lines[1], "Checked 1 database: 1 problem, 0 notes.");
+}
+
 TEST(VerifyTest, ChecksOnlyTheNamedDatabases) {
   const SampleSimulator sim;
   const Bytes original = ReadFileBytes(sim.Archive("OBSTRUCT"));

@@ -52,6 +52,9 @@ class MemoryPlatform final : public platform::Platform {
   platform::Status WriteAll(platform::WriteHandle file, std::span<const std::byte> bytes) override {
     return real_.WriteAll(file, bytes);
   }
+  void StartWriteBack(platform::WriteHandle file, std::uint64_t offset, std::uint64_t length) override {
+    real_.StartWriteBack(file, offset, length);
+  }
   platform::Status FlushToDisk(platform::WriteHandle file) override { return real_.FlushToDisk(file); }
   platform::Status Close(platform::WriteHandle file) override { return real_.Close(file); }
   bool Exists(const std::string& path) override { return files_.contains(Key(path)) || real_.Exists(path); }

@@ -95,6 +95,15 @@ class FaultyPlatform : public platform::Platform {
     return static_cast<int>(std::count(log_.begin(), log_.end(), operation));
   }
   int Unmaps() const { return unmaps_; }
+  // One StartWriteBack call: the file and the stretch of it.
+  struct WriteBack {
+    platform::WriteHandle file;
+    std::uint64_t offset;
+    std::uint64_t length;
+    bool operator==(const WriteBack&) const = default;
+  };
+  // Returns the StartWriteBack calls made since construction, in order.
+  const std::vector<WriteBack>& WriteBacks() const { return writeBacks_; }
 
   platform::Status MapReadOnly(const std::string& path, platform::FileView& view) override {
     if (const platform::Status injected = Tick(kMap); injected != platform::kOk) return injected;
@@ -118,6 +127,13 @@ class FaultyPlatform : public platform::Platform {
     // A failed write may have written part: count it all as written and not flushed.
     if (const auto open = open_.find(file); open != open_.end()) open->second->written += bytes.size();
     return status;
+  }
+  // Not counted among the calls: it changes nothing that a crash or a power cut leaves, only a
+  // flush does. Nothing is started after the crash point.
+  void StartWriteBack(platform::WriteHandle file, std::uint64_t offset, std::uint64_t length) override {
+    if (crashed_) return;
+    writeBacks_.push_back({file, offset, length});
+    real_.StartWriteBack(file, offset, length);
   }
   platform::Status FlushToDisk(platform::WriteHandle file) override {
     if (const platform::Status injected = Tick(kFlush); injected != platform::kOk) return injected;
@@ -291,6 +307,7 @@ class FaultyPlatform : public platform::Platform {
 
   platform::Platform& real_;
   std::vector<Operation> log_;
+  std::vector<WriteBack> writeBacks_;
   std::vector<std::shared_ptr<WrittenFile>> written_;
   std::map<platform::WriteHandle, std::shared_ptr<WrittenFile>> open_;
   int changes_ = 0;
