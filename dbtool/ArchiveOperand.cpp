@@ -1,6 +1,7 @@
 #include "dbtool/ArchiveOperand.h"
 
 #include "PodLib/SimulatorDirectory.h"
+#include "dbtool/CommandArguments.h"
 #include "dbtool/Installation.h"
 #include "dbtool/NamingFile.h"
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "dbtool/Installation.h"
 #include "dbtool/text/NumberText.h"
 
 namespace {
@@ -102,4 +101,8 @@ std::optional<CommandArguments> CommandArguments::Parse(std::string_view command
     if (all || std::find(named.begin(), named.end(), &database) != named.end())
       parsed.databases_.push_back(&database);
   return parsed;
+}
+
+const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os) {
+  return FindKnownDatabase(os.ToUpper(name));
 }

@@ -21,6 +21,9 @@ enum class DatabaseOperands {
   kNamedOrAll,    // STEM... or --all (a flag of the command), never both nor neither
 };
 
+// Returns the database named `name`, its stem in any case ("airport", "WAYPOINT"), or null.
+const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os);
+
 // An option whose value must be one of a few words, with what the value names for the message
 // that refuses another ("unknown format xml: csv or json").
 struct OptionChoice {

@@ -36,7 +36,3 @@ bool DatabaseFolderIsBlocked(platform::Platform& os) {
   const std::string folder = GetSimulatorDirectory() + std::string(kDatabaseFolder);
   return os.Exists(folder) && !os.IsDirectory(folder);
 }
-
-const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os) {
-  return FindKnownDatabase(os.ToUpper(name));
-}

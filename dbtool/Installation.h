@@ -29,8 +29,6 @@ void RequireSimulatorProgram(const std::string& directory, platform::Platform& o
 // Tells whether something other than a directory stands where DATABASE belongs, which stops
 // every merge before it starts (0x30001). The simulator directory must be found.
 bool DatabaseFolderIsBlocked(platform::Platform& os);
-// Returns the database named `name`, its stem in any case ("airport", "WAYPOINT"), or null.
-const KnownDatabase* DatabaseNamed(std::string_view name, platform::Platform& os);
 
 // The name by which kalvoreth-db holds the installation lock.
 inline constexpr std::string_view kDbToolName = "kalvoreth-db";
