@@ -46,19 +46,16 @@ std::optional<std::int32_t> CountRecords(const std::string& archivePath, const s
 
 }  // namespace
 
-std::string DatabaseState::ArchivePath() const { return database->ArchivePath(); }
-std::string DatabaseState::BackupPath() const { return database->BackupPath(); }
-std::string DatabaseState::LeftoverPath() const { return database->NewArchivePath(); }
-
 DatabaseState DatabaseState::Inspect(const KnownDatabase& database, platform::Platform& os) {
   DatabaseState state;
   state.database = &database;
-  state.archive = Facts(state.ArchivePath(), os);
+  state.archive = Facts(state.database->ArchivePath(), os);
   if (state.archive)
-    state.records = CountRecords(state.ArchivePath(), database.DatabasePath(), state.archiveProblem, os);
-  state.backup = Facts(state.BackupPath(), os);
+    state.records =
+        CountRecords(state.database->ArchivePath(), database.DatabasePath(), state.archiveProblem, os);
+  state.backup = Facts(state.database->BackupPath(), os);
   for (const std::string& file : database.PackedFiles())
     if (std::optional<FileFacts> facts = Facts(file, os)) state.loose.push_back(*facts);
-  state.leftover = Facts(state.LeftoverPath(), os);
+  state.leftover = Facts(state.database->NewArchivePath(), os);
   return state;
 }

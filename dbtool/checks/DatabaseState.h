@@ -29,9 +29,4 @@ struct DatabaseState {
 
   // Reads the state of `database` under the simulator directory, which must be found.
   static DatabaseState Inspect(const KnownDatabase& database, platform::Platform& os);
-
-  // Returns the archive, backup and temporary paths relative to the simulator directory.
-  std::string ArchivePath() const;
-  std::string BackupPath() const;
-  std::string LeftoverPath() const;
 };

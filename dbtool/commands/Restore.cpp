@@ -19,10 +19,10 @@ namespace {
 // leaves a whole archive in place, so an interrupted restore is finished by running it again.
 void Restore(const DatabaseState& state, platform::Platform& os) {
   RemoveShadowingFiles(state, os);
-  MessageSink::Instance().Print("Restoring %s from %s\n", state.ArchivePath().c_str(),
-                                state.BackupPath().c_str());
-  SwapIntoPlace(GetSimulatorDirectory() + state.BackupPath(), GetSimulatorDirectory() + state.ArchivePath(),
-                os);
+  MessageSink::Instance().Print("Restoring %s from %s\n", state.database->ArchivePath().c_str(),
+                                state.database->BackupPath().c_str());
+  SwapIntoPlace(GetSimulatorDirectory() + state.database->BackupPath(),
+                GetSimulatorDirectory() + state.database->ArchivePath(), os);
 }
 
 }  // namespace
@@ -39,7 +39,8 @@ int RunRestore(const CommandContext& context) {
     } else if (all) {
       MessageSink::Instance().Print("Skipping %s: never merged, no backup\n", database->stem);
     } else {
-      RAISE(errors::kNoBackup, "No backup of %s", (GetSimulatorDirectory() + state.ArchivePath()).c_str());
+      RAISE(errors::kNoBackup, "No backup of %s",
+            (GetSimulatorDirectory() + state.database->ArchivePath()).c_str());
     }
   }
   // Undoing a run after this would put back an archive made from the one replaced here.

@@ -30,15 +30,15 @@ std::vector<std::string> InstallationNotes(platform::Platform& os) {
 std::vector<std::string> Notes(const DatabaseState& state) {
   std::vector<std::string> notes;
   const char* stem = state.database->stem;
-  const std::string archive = state.ArchivePath();
+  const std::string archive = state.database->ArchivePath();
   const std::string restore =
       state.backup ? FormatText(" 'kalvoreth-db restore %s' puts the backup back.", stem) : std::string();
   if (!state.archive) {
     notes.push_back(FormatText("%s is missing: kalvoreth cannot run until it is back.%s", archive.c_str(),
                                restore.c_str()));
     if (state.leftover)
-      notes.push_back(
-          FormatText("%s may hold the new archive of an interrupted run.", state.LeftoverPath().c_str()));
+      notes.push_back(FormatText("%s may hold the new archive of an interrupted run.",
+                                 state.database->NewArchivePath().c_str()));
   } else if (!state.archiveProblem.empty()) {
     notes.push_back(FormatText("%s cannot be read: %s", archive.c_str(), state.archiveProblem.c_str()));
   }
@@ -53,7 +53,7 @@ std::vector<std::string> Notes(const DatabaseState& state) {
   }
   if (state.leftover && state.archive)
     notes.push_back(FormatText("%s was left by an interrupted run; the next merge of %s removes it.",
-                               state.LeftoverPath().c_str(), stem));
+                               state.database->NewArchivePath().c_str(), stem));
   return notes;
 }
 

@@ -24,7 +24,7 @@ void Undo(HistoryOfRuns& history, std::uint32_t number, platform::Platform& os) 
   for (const KnownDatabase* database : history.KeptArchives(number)) {
     const DatabaseState state = DatabaseState::Inspect(*database, os);
     RemoveShadowingFiles(state, os);
-    messages.Print("Restoring %s as it was before run %u\n", state.ArchivePath().c_str(), number);
+    messages.Print("Restoring %s as it was before run %u\n", state.database->ArchivePath().c_str(), number);
     history.PutBackArchive(number, *database);
   }
   history.RemoveRun(number);
