@@ -5,6 +5,7 @@
 #include "PodLib/FileImage.h"
 #include "PodLib/PodList.h"
 #include "PodLib/SimulatorDirectory.h"
+#include "platform/ReleaseReadPages.h"
 
 void DiskWorkspace::OpenDex(const std::string& name, ZelDb& dex) {
   // The database holds its own copy of the records, so the mapping goes at once: the file may
@@ -40,4 +41,7 @@ void OpenDatabaseFile(const std::string& relativePath, ZelDb& database, platform
   FileImage image(os);
   FindFile(relativePath, image, FileSource::kLooseOrArchive, os);
   database.Open(image);
+  // The database holds its own copy; an archive's view stays mapped until the pack step, and
+  // its pages read here would otherwise stay counted against the run beside that copy.
+  platform::ReleaseReadPages(image.Bytes());
 }

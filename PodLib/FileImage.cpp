@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "PodLib/SimulatorDirectory.h"
+#include "platform/ReleaseReadPages.h"
 
 FileImage::FileImage(platform::Platform& os) : os_(&os), mapping_(os) {}
 
@@ -25,4 +26,8 @@ void FileImage::Attach(const std::byte* data, std::uint32_t length, std::string 
   length_ = length;
   name_ = std::move(name);
   timeStamp_ = timeStamp;
+}
+
+void FileImage::ReleasePages(std::span<const std::byte> piece) const {
+  if (mapping_.GetData() != nullptr) platform::ReleaseReadPages(piece);
 }

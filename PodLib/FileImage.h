@@ -29,6 +29,10 @@ class FileImage {
   std::uint32_t Length() const { return length_; }
   std::span<const std::byte> Bytes() const { return {data_, length_}; }
   std::int32_t TimeStamp() const { return timeStamp_; }
+  // Lets the pages of `piece`, a part of Bytes() that the caller is done reading, leave this
+  // process's memory when the image maps a loose file of its own: a later read brings them back
+  // from the file. Attached bytes belong to someone else and stay as they are.
+  void ReleasePages(std::span<const std::byte> piece) const;
 
  private:
   platform::Platform* os_;           // never null

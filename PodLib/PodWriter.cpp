@@ -113,11 +113,17 @@ void PodWriter::Write(const std::string& path, Leftovers leftovers) {
   if (const platform::Status status = output.Create(path, leftovers); status != platform::kOk)
     RAISE(status, "Unable to open %s", path.c_str());
   const auto writeData = [&] {
-    // Each loose file's mapping goes once its bytes are out, so that the files of a large
-    // archive are not all held in memory together.
+    // A piece at a time, a loose file's pieces let go of once written and its mapping once all
+    // its bytes are out: the pages of a large archive's files are never all held together.
     for (std::size_t index : order) {
-      platform::ReadAhead(contents_[index].Bytes());
-      output.Write(contents_[index].Bytes());
+      const std::span<const std::byte> bytes = contents_[index].Bytes();
+      for (std::size_t start = 0; start < bytes.size(); start += OutputFile::kWriteBackChunk) {
+        const std::span<const std::byte> piece =
+            bytes.subspan(start, std::min(OutputFile::kWriteBackChunk, bytes.size() - start));
+        platform::ReadAhead(piece);
+        output.Write(piece);
+        contents_[index].ReleasePages(piece);
+      }
       contents_[index].Close();
     }
   };

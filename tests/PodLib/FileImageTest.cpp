@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PodLib/FileImage.h"
 #include "PodLib/PodList.h"
@@ -101,6 +102,24 @@ TEST_F(FileImageTest, AttachPointsAtBytesOwnedElsewhere) {
   image.Close();
   EXPECT_EQ(os.Unmaps(), 1);  // only the loose file's view was ever unmapped
   EXPECT_EQ(image.Data(), nullptr);
+}
+
+TEST_F(FileImageTest, ReleasingPagesKeepsEveryByteOfALooseFileAndOfAttachedMemory) {
+  // Several pages, so that whole pages are let go; the attached bytes are the heap's, whose
+  // pages would come back as zeros if they were ever dropped.
+  std::string text(std::size_t{1} << 18, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('A' + i % 23);
+  FileImage loose;
+  loose.Open(simulator_.Write("LOOSE.DBD", text));
+  std::vector<char> owned(text.begin(), text.end());
+  FileImage attached;
+  attached.Attach(reinterpret_cast<const std::byte*>(owned.data()), static_cast<std::uint32_t>(owned.size()),
+                  "DATABASE\\X.DBD", 0);
+  for (const FileImage* image : {&loose, &attached}) {
+    SCOPED_TRACE(image->GetName());
+    image->ReleasePages(image->Bytes());
+    EXPECT_EQ(ImageText(*image), text);
+  }
 }
 
 }  // namespace
