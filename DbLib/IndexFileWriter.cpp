@@ -8,7 +8,15 @@
 #include "DbLib/IndexGen.h"
 #include "DbLib/ZelDbdHeader.h"
 #include "PodLib/ByteOrder.h"
+#include "PodLib/OutputFile.h"
 #include "common/Raise.h"
+
+namespace {
+
+// Output is handed to the system in pieces of about this size.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+}  // namespace
 
 IndexFileWriter::IndexFileWriter(const ZelDbTemplate& dbTemplate, const IndexGen& generator,
                                  const std::optional<std::string>& filterField, std::int32_t filterMask)
@@ -77,4 +85,13 @@ platform::PageVector<std::byte> IndexFileWriter::Encode(std::span<const KeySort:
   header[DbiFormat::kKeyTypeOffset] = std::byte{DbiFormat::kKeyType};
   StoreLeInt32(&header[DbiFormat::kKeyWidthOffset], keyWidth_);
   return file;
+}
+
+void WriteIndexFile(const std::string& path, std::span<const std::byte> file, platform::Platform& os) {
+  OutputFile output(os);
+  if (const platform::Status status = output.Create(path, Leftovers::kRemove); status != platform::kOk)
+    RAISE(status, "Unable to open file %s\n", path.c_str());
+  for (std::size_t start = 0; start < file.size(); start += kWriteChunk)
+    output.Write(file.subspan(start, std::min(kWriteChunk, file.size() - start)));
+  output.Commit();
 }

@@ -9,6 +9,7 @@
 #include "DbLib/KeySort.h"
 #include "DbLib/ZelDbTemplate.h"
 #include "platform/Pages.h"
+#include "platform/Platform.h"
 
 class IndexGen;
 
@@ -47,3 +48,9 @@ class IndexFileWriter {
   std::string keyName_;
   std::int32_t keyWidth_;
 };
+
+// Writes the encoded index file `file` to `path` through a temporary moved into place when
+// complete, removing first the temporaries of it that an interrupted run left. Raises "Unable
+// to open file %s\n" with the system's code when it cannot be created, "Unable to write to %s"
+// when a write fails; the file at `path` is then as it was.
+void WriteIndexFile(const std::string& path, std::span<const std::byte> file, platform::Platform& os);

@@ -40,12 +40,6 @@ std::string_view ProbeKey(const ZelDbRecord& probe, const ZelDbTemplateEntry& fi
 // The sort key as a C string: what follows a NUL takes no part in the order.
 std::string_view CText(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// Writes `bytes` to `output` in pieces of kWriteChunk.
-void WriteInChunks(OutputFile& output, std::span<const std::byte> bytes) {
-  for (std::size_t start = 0; start < bytes.size(); start += kWriteChunk)
-    output.Write(bytes.subspan(start, std::min(kWriteChunk, bytes.size() - start)));
-}
-
 }  // namespace
 
 class ZelDb::SlotKeys final : public IndexedRecords {
@@ -292,8 +286,11 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
 }
 
 void ZelDb::Sort() {
+  // A sorter of its own, whose buffers go when it returns: the index step that comes next sorts
+  // with others.
+  KeySort sorter;
   const std::span<const KeySort::Item> sorted =
-      sorter_.Sort(SlotCount(), SlotKeys(*this, keys_), WrittenPositions());
+      sorter.Sort(SlotCount(), SlotKeys(*this, keys_), WrittenPositions());
   sortOrder_.resize(sorted.size());
   std::ranges::transform(sorted, sortOrder_.begin(),
                          [](const KeySort::Item& item) { return static_cast<std::int32_t>(item.slot); });
@@ -383,29 +380,24 @@ std::int32_t ZelDb::CheckRecordSize() const {
 void ZelDb::CreateIndex(const std::string& path, const IndexGen& generator,
                         const std::optional<std::string>& filterField, std::int32_t filterMask) {
   MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
-  const platform::PageVector<std::byte> file =
-      IndexFileOf(generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()), keys_,
-                  sortOrder_, sorter_);
-  OutputFile output(os_);
-  if (const platform::Status status = output.Create(path, Leftovers::kRemove); status != platform::kOk)
-    RAISE(status, "Unable to open file %s\n", path.c_str());
-  WriteInChunks(output, file);
-  output.Commit();
+  WriteIndexFile(path,
+                 IndexFileOf(generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()), keys_,
+                             &sortOrder_, sorter_),
+                 os_);
 }
 
 platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator,
                                                      const std::optional<std::string>& filterField,
                                                      std::int32_t filterMask, std::int32_t timeStamp) const {
   IndexKeys keys;
-  std::vector<std::int32_t> order;
   KeySort sorter;
-  return IndexFileOf(generator, filterField, filterMask, timeStamp, keys, order, sorter);
+  return IndexFileOf(generator, filterField, filterMask, timeStamp, keys, nullptr, sorter);
 }
 
 platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
                                                    const std::optional<std::string>& filterField,
                                                    std::int32_t filterMask, std::int32_t timeStamp,
-                                                   IndexKeys& keys, std::vector<std::int32_t>& order,
+                                                   IndexKeys& keys, std::vector<std::int32_t>* order,
                                                    KeySort& sorter) const {
   if (header_ == nullptr || header_->IsDex()) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
   // Every key afresh, into an emptied key table.
@@ -417,8 +409,10 @@ platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
   const SlotKeys slotKeys(*this, keys);
   const std::span<const KeySort::Item> sorted = sorter.Sort(SlotCount(), slotKeys, WrittenPositions());
   const IndexFileWriter writer(dbTemplate_, generator, filterField, filterMask);
-  order.resize(sorted.size());
-  std::ranges::transform(sorted, order.begin(),
-                         [](const KeySort::Item& item) { return static_cast<std::int32_t>(item.slot); });
+  if (order != nullptr) {
+    order->resize(sorted.size());
+    std::ranges::transform(sorted, order->begin(),
+                           [](const KeySort::Item& item) { return static_cast<std::int32_t>(item.slot); });
+  }
   return writer.Encode(sorted, slotKeys, WrittenPositions(), header_->GetRecordSize(), timeStamp);
 }

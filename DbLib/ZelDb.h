@@ -180,12 +180,12 @@ class ZelDb {
   std::uint32_t WrittenSlot(std::uint32_t position) const;
   // Returns the positions KeepWrittenPositions kept, an entry per slot; empty when there are none.
   std::span<const std::uint32_t> WrittenPositions() const;
-  // MakeIndexFile with the keys made into `keys` and the order they give into `order`,
-  // sorting with `sorter`.
+  // MakeIndexFile with the keys made into `keys` and, when given, the order they give into
+  // `order`, sorting with `sorter`.
   platform::PageVector<std::byte> IndexFileOf(const IndexGen& generator,
                                               const std::optional<std::string>& filterField,
                                               std::int32_t filterMask, std::int32_t timeStamp,
-                                              IndexKeys& keys, std::vector<std::int32_t>& order,
+                                              IndexKeys& keys, std::vector<std::int32_t>* order,
                                               KeySort& sorter) const;
 
   platform::Platform& os_;
@@ -198,7 +198,7 @@ class ZelDb {
   std::vector<std::unique_ptr<ZelDbRecord>> handles_;
   IndexKeys keys_;
   std::vector<std::int32_t> sortOrder_;
-  KeySort sorter_;  // what Sort and CreateIndex sort with
+  KeySort sorter_;  // what CreateIndex sorts with
   // Per slot, its position in the file last written (KeepWrittenPositions); used only while
   // it has an entry for every slot.
   platform::PageVector<std::uint32_t> writtenPositions_;

@@ -33,7 +33,7 @@ void DiskWorkspace::WriteIndexFiles(const IndexStep& step, ZelDb& written) {
   // The index step works from the merged records: at the positions just written, they are what
   // reading the file back would give.
   written.KeepWrittenPositions();
-  RebuildIndex(step, written);
+  RebuildIndex(step, written, Os());
 }
 
 void OpenDatabaseFile(const std::string& relativePath, ZelDb& database, platform::Platform& os) {

@@ -8,10 +8,12 @@
 #include "DbLib/IndexGenAica.h"
 #include "DbLib/IndexGenField.h"
 #include "DbLib/IndexGenLatLon.h"
+#include "DbLib/IndexFileWriter.h"
 #include "DbLib/IndexGenMulti.h"
 #include "DbLib/ZelDb.h"
 #include "PodLib/InstallationLayout.h"
 #include "PodLib/SimulatorDirectory.h"
+#include "common/ParallelInOrder.h"
 #include "common/MessageSink.h"
 
 namespace {
@@ -43,15 +45,28 @@ std::optional<std::string> FilterField(const IndexFileDefinition& file) {
 
 }  // namespace
 
-void RebuildIndex(const IndexStep& step, ZelDb& database) {
+void RebuildIndex(const IndexStep& step, const ZelDb& database, platform::Platform& os) {
   MessageSink::Instance().Print("%s", step.progressLine);
   // Every generator exists before the first file is written, so a template that lacks a field
   // leaves all of this database's index files as they were.
   const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
-  for (const IndexFileDefinition& file : step.files)
-    database.CreateIndex(GetSimulatorDirectory() + InDatabaseFolder(file.fileName),
-                         *generators.at(static_cast<std::size_t>(file.generator)), FilterField(file),
-                         file.filterMask);
+  const auto timeStamp = static_cast<std::int32_t>(os.NowUtc());
+  // The files are made on threads of their own while the ones before them are written. Making a
+  // file only reads the database, so the files, lines and errors are those of making and writing
+  // them one after another. Two at a time: making one holds its keys and their order, about
+  // twice the database's records.
+  constexpr std::size_t kMadeAtOnce = 2;
+  ParallelInOrder<platform::PageVector<std::byte>> files(
+      step.files.size(), kMadeAtOnce, [&](std::size_t index) {
+        const IndexFileDefinition& file = step.files[index];
+        return database.MakeIndexFile(*generators.at(static_cast<std::size_t>(file.generator)), FilterField(file),
+                                      file.filterMask, timeStamp);
+      });
+  for (std::size_t index = 0; index < step.files.size(); ++index) {
+    const std::string path = GetSimulatorDirectory() + InDatabaseFolder(step.files[index].fileName);
+    MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
+    WriteIndexFile(path, files.Take(index), os);
+  }
 }
 
 void ForEachIndexFile(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Pages.h"
+#include "platform/Platform.h"
 
 class ZelDb;
 
@@ -36,10 +37,10 @@ struct IndexStep {
 };
 
 // Prints the step's progress line, makes every generator before the first file, then writes
-// each index file of `database` into DATABASE in order. The database holds the step's
-// database file as written: read back, or the database just written with its positions kept
-// (ZelDb::KeepWrittenPositions).
-void RebuildIndex(const IndexStep& step, ZelDb& database);
+// each index file of `database` into DATABASE in order through `os`, as ZelDb::CreateIndex
+// would; the database is left as it was. It holds the step's database file as written: read
+// back, or the database just written with its positions kept (ZelDb::KeepWrittenPositions).
+void RebuildIndex(const IndexStep& step, const ZelDb& database, platform::Platform& os);
 
 // One index file as the step would write it.
 struct IndexFileImage {
