@@ -4,8 +4,9 @@
 
 #include "common/Raise.h"
 
-void IndexKeys::Clear(std::size_t slotCount) {
+void IndexKeys::Clear(std::size_t slotCount, std::size_t textBytes) {
   text_.clear();
+  text_.reserve(textBytes);
   spans_.assign(slotCount, {});
 }
 

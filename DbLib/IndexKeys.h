@@ -12,8 +12,9 @@
 // makes its own, which leaves the database's keys as they were.
 class IndexKeys {
  public:
-  // Drops every key and makes room for `slotCount` slots.
-  void Clear(std::size_t slotCount = 0);
+  // Drops every key and makes room for `slotCount` slots and, without growing, `textBytes` of
+  // key text: room asked for is not memory used until filled.
+  void Clear(std::size_t slotCount = 0, std::size_t textBytes = 0);
   // Returns slot's key, empty when none was stored.
   std::string_view KeyOf(std::uint32_t slot) const;
   // Returns slot's key up to its first NUL (all of it when it holds none): the part that sorts.

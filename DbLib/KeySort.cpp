@@ -72,7 +72,11 @@ std::span<const KeySort::Item> KeySort::Sort(std::size_t slotCount, const SortKe
                           (fromRest < rest.size() && !less(ordered[fromOrdered], rest[fromRest]));
     next = takeRest ? rest[fromRest++] : ordered[fromOrdered++];
   }
-  return sorted;
+  // The order stays in one buffer: the other goes, as what the caller makes from the order
+  // next would otherwise find it still held.
+  std::swap(items_, spare_);
+  spare_ = platform::PageVector<Item>();
+  return items_;
 }
 
 void KeySort::SortByKey(const SortKeySource& keys, std::span<Item> items, std::span<Item> spare) const {

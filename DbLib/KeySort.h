@@ -20,8 +20,9 @@ class SortKeySource {
 // Orders slots by their sort keys: ascending as unsigned bytes, equal keys with the higher
 // position first. A least-significant-digit radix sort on each key's first kPrefixLength
 // bytes, whole keys read only where prefixes tie; the leading positions that lie in strictly
-// ascending key order already are not sorted again but merged in. The buffers stay from one
-// sort to the next, so that sorting as many items again faults in no fresh memory.
+// ascending key order already are not sorted again but merged in. The buffer of the order
+// stays from one sort to the next, so that sorting as many items again faults in less fresh
+// memory; the second one that sorting needs goes when the sort returns.
 class KeySort {
  public:
   // How many leading bytes of a sort key the radix passes order by.

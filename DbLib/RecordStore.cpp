@@ -12,7 +12,7 @@ constexpr std::size_t kAppendedBlockSize = std::size_t{64} << 10;
 }  // namespace
 
 void RecordStore::Clear() {
-  fileRecords_ = {};
+  fileRecords_ = platform::PageVector<std::byte>();  // not "= {}", which would keep the memory
   fileRecordCount_ = 0;
   fileRecordSize_ = 0;
   fileLayout_ = nullptr;

@@ -400,8 +400,9 @@ platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
                                                    IndexKeys& keys, std::vector<std::int32_t>* order,
                                                    KeySort& sorter) const {
   if (header_ == nullptr || header_->IsDex()) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
-  // Every key afresh, into an emptied key table.
-  keys.Clear(SlotCount());
+  // Every key afresh, into an emptied key table with room for keys of the generator's width: a
+  // key table grown as it fills would hold its texts up to three times over while they move.
+  keys.Clear(SlotCount(), SlotCount() * static_cast<std::size_t>(std::max(generator.GetWidth(), 0)));
   for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
     ZelDbRecord record = View(slot, keys);
     generator.MakeKey(record);

@@ -42,6 +42,8 @@ MergedDatabase MergeDexFile(const std::string& name, const MergeOptions& options
     listener.RecordChanged(change, record);
   });
   changes.recordsAfter = target->GetRecordCount();
+  // The DEX's records are merged; its template stays, for the records appended from it.
+  dex.Reset();
   target->Sort();
   // Handed over: in memory, what is written replaces the merged database.
   const std::shared_ptr<ZelDb> written = workspace.WriteMerged(relativePath, std::move(target));
