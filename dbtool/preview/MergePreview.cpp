@@ -24,8 +24,10 @@ class PreviewListener final : public MergeListener {
     preview_.hasPositions = positions.HasFields();
     if (detail_ != MapDetail::kMap) return;
     PositionGrid& existing = preview_.existing.emplace();
+    // Views, not GetRecord's handles: a handle made for each of a world's records would stay
+    // with the database as long as it does.
     for (std::int32_t i = 0; i < target.GetRecordCount(); ++i)
-      if (const std::optional<GeoPoint> point = positions.Of(target.GetRecord(i))) existing.Add(*point);
+      if (const std::optional<GeoPoint> point = positions.Of(target.ViewRecord(i))) existing.Add(*point);
   }
   void RecordChanged(MergeChange change, const ZelDbRecord& record) override {
     preview_.changes.push_back(
