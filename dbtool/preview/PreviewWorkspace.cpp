@@ -35,6 +35,10 @@ std::shared_ptr<ZelDb> PreviewWorkspace::Database(const std::string& relativePat
 std::shared_ptr<ZelDb> PreviewWorkspace::WriteMerged(const std::string& relativePath,
                                                      std::shared_ptr<ZelDb> merged) {
   const std::vector<std::byte> bytes = merged->MakeFile();
+  // Gone before the file is read back, so that the merged database, its file and the copy read
+  // from it are never held all at once.
+  databases_.erase(Os().ToUpper(relativePath));
+  merged.reset();
   FileImage image(Os());
   image.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), RelativeName(relativePath, Os()), 0);
   auto written = std::make_shared<ZelDb>(Os());
