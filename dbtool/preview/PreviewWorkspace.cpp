@@ -48,5 +48,7 @@ std::shared_ptr<ZelDb> PreviewWorkspace::WriteMerged(const std::string& relative
 }
 
 void PreviewWorkspace::WriteIndexFiles(const IndexStep& step, ZelDb& written) {
-  MakeIndexFiles(step, written, static_cast<std::int32_t>(Os().NowUtc()));
+  // One at a time, each dropped as soon as it is made: a world-sized database's index files
+  // together take most of what its records do.
+  ForEachIndexFile(step, written, static_cast<std::int32_t>(Os().NowUtc()), [](IndexFileImage&) {});
 }
