@@ -5,6 +5,8 @@
 
 #include "MergeLib/MergeSequence.h"
 #include "common/DivertedMessages.h"
+#include "dbtool/preview/PreviewWorkspace.h"
+#include "dbtool/preview/RunTargets.h"
 
 namespace {
 
@@ -49,22 +51,30 @@ int DexPreview::Count(MergeChange change) const {
                     [&](const PreviewedChange& previewed) { return previewed.change == change; }));
 }
 
-MergePreview::MergePreview(MergeOptions options, MapDetail detail, platform::Platform& os)
-    : options_(options), detail_(detail), workspace_(os) {}
-
-DexPreview MergePreview::Preview(const std::string& name) {
-  DexPreview preview;
-  preview.dex = name;
-  if (stopped_) return preview;
-  preview.reached = true;
+std::vector<DexPreview> PreviewRun(std::span<const std::string> dexFiles, const MergeOptions& options,
+                                   MapDetail detail, platform::Platform& os) {
   const DivertedMessages muted(DivertedMessages::Kept::kNothing);
-  try {
-    PreviewListener listener(preview, detail_);
-    MergeDexFile(name, options_, workspace_, listener);
-  } catch (const LocatedException& error) {
-    // The merge's own failure: the report of this file, not of the command.
-    preview.error = error;
-    stopped_ = true;
+  const RunTargets targets(dexFiles, os);
+  PreviewWorkspace workspace(os);
+  std::vector<DexPreview> previews;
+  bool stopped = false;
+  for (std::size_t index = 0; index < dexFiles.size(); ++index) {
+    DexPreview& preview = previews.emplace_back();
+    preview.dex = dexFiles[index];
+    if (stopped) continue;
+    preview.reached = true;
+    try {
+      PreviewListener listener(preview, detail);
+      MergeDexFile(preview.dex, options, workspace, listener);
+    } catch (const LocatedException& error) {
+      // The merge's own failure: the report of this file, not of the command.
+      preview.error = error;
+      stopped = true;
+      continue;
+    }
+    // A world-sized run would otherwise hold every database it merged until it ends.
+    workspace.KeepDatabases(
+        [&](const std::string& relativePath) { return targets.MergedIntoAfter(index, relativePath); });
   }
-  return preview;
+  return previews;
 }

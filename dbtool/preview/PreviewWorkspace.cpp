@@ -52,3 +52,7 @@ void PreviewWorkspace::WriteIndexFiles(const IndexStep& step, ZelDb& written) {
   // together take most of what its records do.
   ForEachIndexFile(step, written, static_cast<std::int32_t>(Os().NowUtc()), [](IndexFileImage&) {});
 }
+
+void PreviewWorkspace::KeepDatabases(const std::function<bool(const std::string& relativePath)>& wanted) {
+  std::erase_if(databases_, [&](const auto& database) { return !wanted(database.first); });
+}
