@@ -16,7 +16,12 @@ class PreviewListener final : public MergeListener {
  public:
   PreviewListener(DexPreview& preview, MapDetail detail) : preview_(preview), detail_(detail) {}
 
-  void DexOpened(const ZelDb& dex) override { preview_.database = dex.GetHeader()->GetName(); }
+  void DexOpened(const ZelDb& dex) override {
+    preview_.database = dex.GetHeader()->GetName();
+    // The merge tells one change per DEX record: room for them all at once, rather than a
+    // list that doubles as it grows and holds up to twice what it needs.
+    preview_.changes.reserve(static_cast<std::size_t>(dex.GetRecordCount()));
+  }
   void RecordSizeFitted(const RecordSizeChange& change) override { preview_.recordSize = change; }
   void RunwayKeysAdopted(const std::vector<RunwayKeyChange>& changes) override {
     preview_.runwayKeys = changes;
