@@ -64,12 +64,15 @@ std::string OpenDatabaseSource(std::string_view source, ZelDb& db, platform::Pla
   if (NamesBackup(source, os)) return OpenBackup(name, db, os);
   const bool plainName = name.find_first_of("/\\") == std::string::npos;
   if (plainName && name.find('.') == std::string::npos) {
-    FileImage image(os);
-    FindFile(InDatabaseFolder(name + ".DBD"), image, FileSource::kLooseOrArchive, os);
-    db.Open(image);
-    // The database holds its own copy of the records; the archive stays open with the others.
-    platform::ReleaseReadPages(image.Bytes());
+    OpenInstalledDatabase(InDatabaseFolder(name + ".DBD"), db, os);
     return name;
   }
   return OpenFile(std::string(source), db, os);
+}
+
+void OpenInstalledDatabase(const std::string& relativePath, ZelDb& db, platform::Platform& os) {
+  FileImage image(os);
+  FindFile(relativePath, image, FileSource::kLooseOrArchive, os);
+  db.Open(image);
+  platform::ReleaseReadPages(image.Bytes());
 }

@@ -184,9 +184,8 @@ int RunPreview(const CommandContext& context) {
   const std::optional<std::string> mapPath = arguments.Value("--svg");
 
   const InstallationLock lock = OpenInstallation(context);
-  MergePreview preview(options, mapPath ? MapDetail::kMap : MapDetail::kNone, context.os);
-  std::vector<DexPreview> previews;
-  for (const std::string& name : arguments.Operands()) previews.push_back(preview.Preview(name));
+  const std::vector<DexPreview> previews =
+      PreviewRun(arguments.Operands(), options, mapPath ? MapDetail::kMap : MapDetail::kNone, context.os);
 
   if (mapPath) WriteMap(*mapPath, previews, context.os);
   if (arguments.Has("--json")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "MergeLib/RunwayKeyMatching.h"
 #include "common/LocatedException.h"
 #include "dbtool/preview/PositionGrid.h"
-#include "dbtool/preview/PreviewWorkspace.h"
 #include "dbtool/preview/RecordPositions.h"
 #include "platform/Platform.h"
 
@@ -40,22 +40,12 @@ struct DexPreview {
 // Whether previews keep the databases' records for a map.
 enum class MapDetail { kNone, kMap };
 
-// Runs DEX files through the merge's own sequence (MergeDexFile) as one run of kalvoreth would,
-// in order, on in-memory copies of their databases and of the DEX files that -S and -R rewrite
-// (PreviewWorkspace): each file sees them as the files before it left them. Changes nothing on
-// disk and prints nothing. Needs the installation's archives open; keeps every database a file
-// touched until it goes.
-class MergePreview {
- public:
-  MergePreview(MergeOptions options, MapDetail detail, platform::Platform& os = platform::Default());
-
-  // Returns what DEX file `name` would do after the files previewed before it. An error the
-  // run would stop at is recorded in the result, and every later file is then not reached.
-  DexPreview Preview(const std::string& name);
-
- private:
-  MergeOptions options_;
-  MapDetail detail_;
-  PreviewWorkspace workspace_;
-  bool stopped_ = false;
-};
+// Runs DEX files `dexFiles` through the merge's own sequence (MergeDexFile) as one run of
+// kalvoreth would, in order, on in-memory copies of their databases and of the DEX files that
+// -S and -R rewrite (PreviewWorkspace): each file sees them as the files before it left them.
+// Returns what each file would do, in order. An error the run would stop at is recorded in the
+// file's result, and every later file is then not reached. Changes nothing on disk and prints
+// nothing. Needs the installation's archives open; keeps a database in memory only while a
+// later file merges into it (RunTargets).
+std::vector<DexPreview> PreviewRun(std::span<const std::string> dexFiles, const MergeOptions& options,
+                                   MapDetail detail, platform::Platform& os = platform::Default());

@@ -1,10 +1,10 @@
 #include "dbtool/preview/PreviewWorkspace.h"
 
 #include "DbLib/ZelDb.h"
-#include "MergeLib/DiskWorkspace.h"
 #include "MergeLib/IndexRebuild.h"
 #include "PodLib/FileImage.h"
 #include "PodLib/SimulatorDirectory.h"
+#include "dbtool/DatabaseSource.h"
 
 void PreviewWorkspace::OpenDex(const std::string& name, ZelDb& dex) {
   FileImage image(Os());
@@ -26,7 +26,7 @@ std::shared_ptr<ZelDb> PreviewWorkspace::Database(const std::string& relativePat
   std::shared_ptr<ZelDb>& database = databases_[Os().ToUpper(relativePath)];
   if (database == nullptr) {
     auto loaded = std::make_shared<ZelDb>(Os());
-    OpenDatabaseFile(relativePath, *loaded, Os());
+    OpenInstalledDatabase(relativePath, *loaded, Os());
     database = std::move(loaded);
   }
   return database;
@@ -35,6 +35,10 @@ std::shared_ptr<ZelDb> PreviewWorkspace::Database(const std::string& relativePat
 std::shared_ptr<ZelDb> PreviewWorkspace::WriteMerged(const std::string& relativePath,
                                                      std::shared_ptr<ZelDb> merged) {
   const std::vector<std::byte> bytes = merged->MakeFile();
+  // Gone before the file is read back, so that the merged database, its file and the copy read
+  // from it are never held all at once.
+  databases_.erase(Os().ToUpper(relativePath));
+  merged.reset();
   FileImage image(Os());
   image.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), RelativeName(relativePath, Os()), 0);
   auto written = std::make_shared<ZelDb>(Os());
@@ -44,5 +48,11 @@ std::shared_ptr<ZelDb> PreviewWorkspace::WriteMerged(const std::string& relative
 }
 
 void PreviewWorkspace::WriteIndexFiles(const IndexStep& step, ZelDb& written) {
-  MakeIndexFiles(step, written, static_cast<std::int32_t>(Os().NowUtc()));
+  // One at a time, each dropped as soon as it is made: a world-sized database's index files
+  // together take most of what its records do.
+  ForEachIndexFile(step, written, static_cast<std::int32_t>(Os().NowUtc()), [](IndexFileImage&) {});
+}
+
+void PreviewWorkspace::KeepDatabases(const std::function<bool(const std::string& relativePath)>& wanted) {
+  std::erase_if(databases_, [&](const auto& database) { return !wanted(database.first); });
 }

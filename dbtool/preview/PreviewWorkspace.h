@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,11 +11,17 @@
 #include "platform/Platform.h"
 
 // The files of one previewed run, in memory: the DEX files that -S and -R rewrite and the
-// databases the run merges, each as the run's earlier steps left it; everything else as it is
-// on disk. Changes nothing on disk. Needs the installation's archives open.
+// databases the run merges, each as the run's earlier steps left it, until KeepDatabases lets
+// it go; everything else as it is on disk. Changes nothing on disk. Needs the installation's
+// archives open.
 class PreviewWorkspace final : public MergeWorkspace {
  public:
   explicit PreviewWorkspace(platform::Platform& os = platform::Default()) : MergeWorkspace(os) {}
+
+  // Lets go of every database held so far whose upper-case path relative to the simulator
+  // directory `wanted` refuses. Database then reads it from disk again, so only one that no
+  // later step of the run reads may go.
+  void KeepDatabases(const std::function<bool(const std::string& relativePath)>& wanted);
 
   void OpenDex(const std::string& name, ZelDb& dex) override;
   void RewriteDex(const std::string& name, ZelDb& dex) override;
@@ -26,7 +33,8 @@ class PreviewWorkspace final : public MergeWorkspace {
   void WriteIndexFiles(const IndexStep& step, ZelDb& written) override;
 
  private:
-  // By upper-case path relative to the simulator directory: every database read or merged so far.
+  // By upper-case path relative to the simulator directory: the databases read or merged so
+  // far and not let go.
   std::map<std::string, std::shared_ptr<ZelDb>> databases_;
   // The DEX files rewritten so far, by their image's name.
   std::map<std::string, std::vector<std::byte>> rewrittenDex_;

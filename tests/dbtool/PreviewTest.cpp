@@ -161,6 +161,16 @@ TEST(PreviewTest, LaterFilesSeeWhatEarlierOnesChanged) {
   for (const MergeRun& run : runs) ExpectPreviewMatchesTheMerge(run);
 }
 
+TEST(PreviewTest, ADatabaseStaysForALaterFileAfterFilesIntoOthers) {
+  const MergeRun runs[] = {
+      // The second AIRPORT.DEX finds the first one's additions, past two other databases.
+      {"", {"AIRPORT.DEX", "COMM.DEX", "NAVAID.DEX", "AIRPORT.DEX"}},
+      // Its header names comm.dbd, the database the merge reads as DATABASE\COMM.DBD.
+      {"", {"COMM_LOWERCASE.DEX", "AIRPORT.DEX", "COMM_LOWERCASE.DEX"}},
+  };
+  for (const MergeRun& run : runs) ExpectPreviewMatchesTheMerge(run);
+}
+
 TEST(PreviewTest, BrokenDexFilesStopAtTheMergesError) {
   const struct {
     const char* what;
