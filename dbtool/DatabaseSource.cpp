@@ -1,5 +1,6 @@
 #include "dbtool/DatabaseSource.h"
 
+#include "MergeLib/DiskWorkspace.h"
 #include "PodLib/FileImage.h"
 #include "PodLib/InstallationLayout.h"
 #include "PodLib/PodFile.h"
@@ -8,7 +9,6 @@
 #include "common/FileName.h"
 #include "common/Raise.h"
 #include "dbtool/NamingFile.h"
-#include "platform/ReleaseReadPages.h"
 
 namespace {
 
@@ -64,15 +64,8 @@ std::string OpenDatabaseSource(std::string_view source, ZelDb& db, platform::Pla
   if (NamesBackup(source, os)) return OpenBackup(name, db, os);
   const bool plainName = name.find_first_of("/\\") == std::string::npos;
   if (plainName && name.find('.') == std::string::npos) {
-    OpenInstalledDatabase(InDatabaseFolder(name + ".DBD"), db, os);
+    OpenDatabaseFile(InDatabaseFolder(name + ".DBD"), db, os);
     return name;
   }
   return OpenFile(std::string(source), db, os);
-}
-
-void OpenInstalledDatabase(const std::string& relativePath, ZelDb& db, platform::Platform& os) {
-  FileImage image(os);
-  FindFile(relativePath, image, FileSource::kLooseOrArchive, os);
-  db.Open(image);
-  platform::ReleaseReadPages(image.Bytes());
 }

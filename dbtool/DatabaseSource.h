@@ -21,8 +21,3 @@
 std::string OpenDatabaseSource(std::string_view source, ZelDb& db, platform::Platform& os);
 // Tells whether `source` names a database in its backup archive ("<STEM>.ZEL").
 bool NamesBackup(std::string_view source, platform::Platform& os);
-// Opens into `db` the installed database file `relativePath` (DATABASE\AIRPORT.DBD) as the
-// merge finds it, a loose file first, then the archives, and lets the archive's pages just read
-// leave memory: the database holds its own copy, and the archive stays open for the others.
-// Raises what finding, mapping and opening the file raise.
-void OpenInstalledDatabase(const std::string& relativePath, ZelDb& db, platform::Platform& os);

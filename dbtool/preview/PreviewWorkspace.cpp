@@ -1,10 +1,10 @@
 #include "dbtool/preview/PreviewWorkspace.h"
 
 #include "DbLib/ZelDb.h"
+#include "MergeLib/DiskWorkspace.h"
 #include "MergeLib/IndexRebuild.h"
 #include "PodLib/FileImage.h"
 #include "PodLib/SimulatorDirectory.h"
-#include "dbtool/DatabaseSource.h"
 
 void PreviewWorkspace::OpenDex(const std::string& name, ZelDb& dex) {
   FileImage image(Os());
@@ -26,7 +26,7 @@ std::shared_ptr<ZelDb> PreviewWorkspace::Database(const std::string& relativePat
   std::shared_ptr<ZelDb>& database = databases_[Os().ToUpper(relativePath)];
   if (database == nullptr) {
     auto loaded = std::make_shared<ZelDb>(Os());
-    OpenInstalledDatabase(relativePath, *loaded, Os());
+    OpenDatabaseFile(relativePath, *loaded, Os());
     database = std::move(loaded);
   }
   return database;
