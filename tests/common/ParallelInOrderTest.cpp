@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(ParallelInOrderTest, HandsOutResultsInOrderWithAtMostTheThreadsAtWork) {
   // The earlier results take longest, so that they are made last.
   std::atomic<int> atWork = 0;
@@ -21,7 +19,7 @@ TEST(ParallelInOrderTest, HandsOutResultsInOrderWithAtMostTheThreadsAtWork) {
     const int now = ++atWork;
     for (int most = mostAtWork; now > most && !mostAtWork.compare_exchange_weak(most, now);) {
     }
-    std::this_thread::sleep_for(1ms * static_cast<int>(kCount - index) * 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * (kCount - index)));
     --atWork;
     return "result " + std::to_string(index);
   });
@@ -36,7 +34,7 @@ TEST(ParallelInOrderTest, ARaisingResultRaisesWhenTakenAndTheObjectGoesWithResul
     ParallelInOrder<int> results(1000, 2, [&](std::size_t index) {
       ++made;
       if (index == 2) throw std::runtime_error("result 2 fails");
-      std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return static_cast<int>(index) * 10;
     });
     EXPECT_EQ(results.Take(0), 0);
