@@ -5,16 +5,16 @@
 #include <string>
 #include <utility>
 
+#include "DbLib/IndexFileWriter.h"
 #include "DbLib/IndexGenAica.h"
 #include "DbLib/IndexGenField.h"
 #include "DbLib/IndexGenLatLon.h"
-#include "DbLib/IndexFileWriter.h"
 #include "DbLib/IndexGenMulti.h"
 #include "DbLib/ZelDb.h"
 #include "PodLib/InstallationLayout.h"
 #include "PodLib/SimulatorDirectory.h"
-#include "common/ParallelInOrder.h"
 #include "common/MessageSink.h"
+#include "common/ParallelInOrder.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ void RebuildIndex(const IndexStep& step, const ZelDb& database, platform::Platfo
   const auto timeStamp = static_cast<std::int32_t>(os.NowUtc());
   // The files are made on threads of their own while the ones before them are written. Making a
   // file only reads the database, so the files, lines and errors are those of making and writing
-  // them one after another. Two at a time: making one holds its keys and their order, about
-  // twice the database's records.
+  // them one after another; one time stamp serves them all. Two at a time: making one holds its
+  // keys and their order, about twice the database's records.
   constexpr std::size_t kMadeAtOnce = 2;
   ParallelInOrder<platform::PageVector<std::byte>> files(
       step.files.size(), kMadeAtOnce, [&](std::size_t index) {
