@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "common/ErrorCodes.h"
+#include "platform/ExitStatus.h"
 #include "tests/support/ArchiveFiles.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/RunTool.h"
@@ -237,6 +239,39 @@ TEST(MergeTest, AFailedIndexStepLeavesTheArchiveAndTheNextRunMergesIntoTheLooseS
   ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD")),
                    sim.Sample().Dex("AIRPORT.DEX"));
   EXPECT_EQ(ReadFileBytes(sim.System("AIRPORT.ZEL")), original);
+}
+
+TEST(MergeTest, AnIndexFileThatCannotBeMadeStopsTheStepWithTheFilesBeforeItWritten) {
+  // A loose template whose latitude is an integer: the fifth index file, APRTGLOB.DBI, keys by
+  // latitude and longitude, and its keys cannot be made; the four before it can. Files are made
+  // ahead of their turn, so this holds them to the order of making and writing one by one.
+  const Installation sim;
+  const Bytes original = ReadFileBytes(sim.System("AIRPORT.POD"));
+  const Bytes dbt = ArchiveFiles(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBT");
+  std::string text(reinterpret_cast<const char*>(dbt.data()), dbt.size());
+  const std::size_t latitude = text.find("alat,90,8,D,");
+  ASSERT_NE(latitude, std::string::npos) << text;
+  text.replace(latitude, 12, "alat,90,8,I,");
+  fs::create_directories(sim.Database(""));
+  ASSERT_TRUE(std::ofstream(sim.Database("AIRPORT.DBT"), std::ios::binary) << text);
+
+  const ToolResult failed = sim.Run({sim.Dex("AIRPORT.DEX")});
+  EXPECT_EQ(failed.exitStatus, platform::ExitStatusForError(errors::kInvalidCoordinateField));
+  const std::vector<std::string> lines = StepLines(failed.standardOutput);
+  const auto report = std::find(lines.begin(), lines.end(), "An error has occurred:");
+  ASSERT_NE(report, lines.end()) << failed.standardOutput;
+  ASSERT_LT(report + 1, lines.end());
+  EXPECT_EQ(report[1], "alat is not a valid latitude");
+  ASSERT_GT(report - lines.begin(), 0);
+  EXPECT_EQ(report[-1], "Creating index file " + sim.Prefix() + "DATABASE\\APRTGLOB.DBI");
+  for (std::size_t i = 0; i < std::size(kAirportIndexFiles); ++i) {
+    SCOPED_TRACE(kAirportIndexFiles[i]);
+    EXPECT_EQ(fs::exists(sim.Database(kAirportIndexFiles[i])), i < 4);
+    EXPECT_EQ(CountLines(failed.standardOutput, "Creating index file " + sim.Prefix() + "DATABASE\\" +
+                                                    kAirportIndexFiles[i]),
+              i <= 4 ? 1 : 0);
+  }
+  EXPECT_EQ(ReadFileBytes(sim.System("AIRPORT.POD")), original);
 }
 
 TEST(MergeTest, AllConversionsOnAVantra1RunwayDex) {
