@@ -5,6 +5,8 @@
 
 #include "DbLib/ZelDbRecord.h"
 
+class TemplateField;
+
 // Makes the index key of each record for one index file (ZelDb::CreateIndex). The base class
 // gives every record an empty key; the subclasses make keys from fields. A generator holds
 // only its names and widths, and keeps no state between records.
@@ -21,6 +23,10 @@ class IndexGen {
   std::int32_t GetWidth() const { return width_; }
   // Computes the record's key and stores it with ZelDbRecord::SetKey.
   virtual void MakeKey(ZelDbRecord& record) const;
+  // Returns the field whose text (ZelDbRecord::GetFieldText) MakeKey stores as each record's
+  // key, when it stores that and nothing else; else null. Where that text is the record's own
+  // bytes, an index file reads its keys where the records hold them instead of making them.
+  virtual const TemplateField* KeyText() const { return nullptr; }
 
  private:
   std::string name_;

@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "DbLib/DeletionRecord.h"
+#include "DbLib/FieldRead.h"
 #include "DbLib/IndexFileWriter.h"
 #include "DbLib/IndexGen.h"
 #include "DbLib/RecordFileReader.h"
+#include "DbLib/TemplateField.h"
 #include "DbLib/ZelDexHeader.h"
 #include "PodLib/ByteOrder.h"
 #include "PodLib/OutputFile.h"
@@ -46,7 +48,8 @@ class ZelDb::SlotKeys final : public IndexedRecords {
  public:
   SlotKeys(const ZelDb& database, const IndexKeys& keys) : database_(database), keys_(keys) {}
   std::string_view KeyOf(std::uint32_t slot, std::string& scratch) const override {
-    return database_.SortKeyOf(keys_, slot, scratch);
+    if (!keys_.KeyOf(slot).empty()) return keys_.TextOf(slot);
+    return database_.UnkeyedSortKey(slot, scratch);
   }
   std::span<const std::byte> BytesOf(std::uint32_t slot) const override {
     return database_.store_.Bytes(slot);
@@ -55,6 +58,47 @@ class ZelDb::SlotKeys final : public IndexedRecords {
  private:
   const ZelDb& database_;
   const IndexKeys& keys_;
+};
+
+class ZelDb::FieldTexts final : public IndexedRecords {
+ public:
+  // Returns the keys when GetFieldText gives `field` as its record holds it in the template of
+  // every record; else nothing. Raises as TemplateField::In does, at the first record whose
+  // template lacks the field, as making the keys would.
+  static std::optional<FieldTexts> Of(const ZelDb& database, const TemplateField& field) {
+    FieldTexts texts(database);
+    const ZelDbTemplate* last = nullptr;
+    for (std::uint32_t slot = 0; slot < database.SlotCount(); ++slot) {
+      const ZelDbTemplate& layout = database.store_.Layout(slot);
+      if (&layout == last) continue;
+      last = &layout;
+      if (texts.Find(layout) != nullptr) continue;
+      const ZelDbTemplateEntry& entry = field.In(layout);
+      // GetFieldText formats numbers and one-byte fields, and has no text for a record of no bytes.
+      if (KindOf(entry) != FieldKind::kText || entry.width == 1 || layout.GetRecordSize() <= 0) return std::nullopt;
+      texts.entries_.emplace_back(&layout, &entry);
+    }
+    return texts;
+  }
+  std::string_view KeyOf(std::uint32_t slot, std::string& scratch) const override {
+    const std::string_view text = FieldText(database_.store_.Bytes(slot), *Find(database_.store_.Layout(slot)));
+    return text.empty() ? database_.UnkeyedSortKey(slot, scratch) : text;
+  }
+  std::span<const std::byte> BytesOf(std::uint32_t slot) const override {
+    return database_.store_.Bytes(slot);
+  }
+
+ private:
+  explicit FieldTexts(const ZelDb& database) : database_(database) {}
+  const ZelDbTemplateEntry* Find(const ZelDbTemplate& layout) const {
+    for (const auto& [known, entry] : entries_)
+      if (known == &layout) return entry;
+    return nullptr;
+  }
+
+  const ZelDb& database_;
+  // The field's entry in each template the records have: a few at most, the database's first.
+  std::vector<std::pair<const ZelDbTemplate*, const ZelDbTemplateEntry*>> entries_;
 };
 
 ZelDb::ZelDb(platform::Platform& os) : os_(os) {}
@@ -111,8 +155,7 @@ ZelDbRecord ZelDb::View(std::uint32_t slot, IndexKeys& keys) const {
   return ZelDbRecord(*this, slot, Lender().store_.Bytes(slot), store_.Layout(slot), keys);
 }
 
-std::string_view ZelDb::SortKeyOf(const IndexKeys& keys, std::uint32_t slot, std::string& scratch) const {
-  if (!keys.KeyOf(slot).empty()) return keys.TextOf(slot);
+std::string_view ZelDb::UnkeyedSortKey(std::uint32_t slot, std::string& scratch) const {
   const std::span<const std::byte> bytes = store_.Bytes(slot);
   const ZelDbTemplate& layout = store_.Layout(slot);
   if (!bytes.empty() && layout.GetFieldCount() > 0) {
@@ -389,9 +432,19 @@ void ZelDb::CreateIndex(const std::string& path, const IndexGen& generator,
 platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator,
                                                      const std::optional<std::string>& filterField,
                                                      std::int32_t filterMask, std::int32_t timeStamp) const {
-  IndexKeys keys;
+  CheckIndexable();
   KeySort sorter;
+  if (const TemplateField* field = generator.KeyText(); field != nullptr) {
+    // Keys that are the records' own text are read where they lie: no key table to fill.
+    if (const std::optional<FieldTexts> texts = FieldTexts::Of(*this, *field))
+      return IndexFileFrom(*texts, generator, filterField, filterMask, timeStamp, nullptr, sorter);
+  }
+  IndexKeys keys;
   return IndexFileOf(generator, filterField, filterMask, timeStamp, keys, nullptr, sorter);
+}
+
+void ZelDb::CheckIndexable() const {
+  if (header_ == nullptr || header_->IsDex()) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
 }
 
 platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
@@ -399,7 +452,7 @@ platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
                                                    std::int32_t filterMask, std::int32_t timeStamp,
                                                    IndexKeys& keys, std::vector<std::int32_t>* order,
                                                    KeySort& sorter) const {
-  if (header_ == nullptr || header_->IsDex()) RAISE(errors::kCannotSortDex, "Can't sort a DEX");
+  CheckIndexable();
   // Every key afresh, into an emptied key table with room for keys of the generator's width: a
   // key table grown as it fills would hold its texts up to three times over while they move.
   keys.Clear(SlotCount(), SlotCount() * static_cast<std::size_t>(std::max(generator.GetWidth(), 0)));
@@ -407,13 +460,19 @@ platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
     ZelDbRecord record = View(slot, keys);
     generator.MakeKey(record);
   }
-  const SlotKeys slotKeys(*this, keys);
-  const std::span<const KeySort::Item> sorted = sorter.Sort(SlotCount(), slotKeys, WrittenPositions());
+  return IndexFileFrom(SlotKeys(*this, keys), generator, filterField, filterMask, timeStamp, order, sorter);
+}
+
+platform::PageVector<std::byte> ZelDb::IndexFileFrom(const IndexedRecords& records, const IndexGen& generator,
+                                                     const std::optional<std::string>& filterField,
+                                                     std::int32_t filterMask, std::int32_t timeStamp,
+                                                     std::vector<std::int32_t>* order, KeySort& sorter) const {
+  const std::span<const KeySort::Item> sorted = sorter.Sort(SlotCount(), records, WrittenPositions());
   const IndexFileWriter writer(dbTemplate_, generator, filterField, filterMask);
   if (order != nullptr) {
     order->resize(sorted.size());
     std::ranges::transform(sorted, order->begin(),
                            [](const KeySort::Item& item) { return static_cast<std::int32_t>(item.slot); });
   }
-  return writer.Encode(sorted, slotKeys, WrittenPositions(), header_->GetRecordSize(), timeStamp);
+  return writer.Encode(sorted, records, WrittenPositions(), header_->GetRecordSize(), timeStamp);
 }

@@ -23,6 +23,7 @@
 #include "platform/Platform.h"
 
 class IndexGen;
+class IndexedRecords;
 struct RecordFile;
 
 // What ZelDb::Merge did with one DEX record; each has its own progress line.
@@ -140,8 +141,10 @@ class ZelDb {
   const std::vector<std::int32_t>& GetSortOrder() const { return sortOrder_; }
 
  private:
-  // The slots' sort keys, bytes and positions as KeySort and IndexFileWriter read them.
+  // The slots' sort keys, bytes and positions as KeySort and IndexFileWriter read them: from a
+  // key table, or from a text field where the records hold it.
   class SlotKeys;
+  class FieldTexts;
 
   // Makes the database hold `file`, which RecordFileReader read.
   void Take(RecordFile file);
@@ -155,9 +158,9 @@ class ZelDb {
   // Returns a handle on `slot` that lives only as long as the caller keeps it; its key goes to `keys`.
   ZelDbRecord View(std::uint32_t slot, IndexKeys& keys) const;
   ZelDbRecord View(std::uint32_t slot) const { return View(slot, Lender().keys_); }
-  // Returns slot's sort key up to its first NUL: its key in `keys`, else the text of field 0,
-  // formatted into `scratch` when it is not the record's own bytes.
-  std::string_view SortKeyOf(const IndexKeys& keys, std::uint32_t slot, std::string& scratch) const;
+  // Returns the sort key of a slot without an index key: the text of field 0 up to its first
+  // NUL, formatted into `scratch` when it is not the record's own bytes.
+  std::string_view UnkeyedSortKey(std::uint32_t slot, std::string& scratch) const;
 
   // Returns the first slot matching `probe` on `fieldIndex` (FindRecord's rule), or RecordKeyIndex::kNone.
   std::uint32_t FindSlotOn(const ZelDbRecord& probe, std::int32_t fieldIndex);
@@ -180,6 +183,8 @@ class ZelDb {
   std::uint32_t WrittenSlot(std::uint32_t position) const;
   // Returns the positions KeepWrittenPositions kept, an entry per slot; empty when there are none.
   std::span<const std::uint32_t> WrittenPositions() const;
+  // Raises 0x20006 unless this is an open database: a DEX has no index files.
+  void CheckIndexable() const;
   // MakeIndexFile with the keys made into `keys` and, when given, the order they give into
   // `order`, sorting with `sorter`.
   platform::PageVector<std::byte> IndexFileOf(const IndexGen& generator,
@@ -187,6 +192,12 @@ class ZelDb {
                                               std::int32_t filterMask, std::int32_t timeStamp,
                                               IndexKeys& keys, std::vector<std::int32_t>* order,
                                               KeySort& sorter) const;
+  // The index file of the keys that `records` gives, once made: sorted with `sorter`, the
+  // order into `order` when given, then encoded.
+  platform::PageVector<std::byte> IndexFileFrom(const IndexedRecords& records, const IndexGen& generator,
+                                                const std::optional<std::string>& filterField,
+                                                std::int32_t filterMask, std::int32_t timeStamp,
+                                                std::vector<std::int32_t>* order, KeySort& sorter) const;
 
   platform::Platform& os_;
   std::string fileName_;

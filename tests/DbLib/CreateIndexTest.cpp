@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "DbLib/DbiFormat.h"
 #include "DbLib/IndexGenField.h"
@@ -171,6 +173,47 @@ TEST_F(CreateIndexTest, TwoRunsDifferOnlyInTheTimeStamp) {
   EXPECT_EQ(ReadU32(two, DbiFormat::kTimeStampOffset), 2000u);
   std::copy(two.begin() + 12, two.begin() + 16, one.begin() + 12);
   EXPECT_EQ(one, two);
+}
+
+// MakeIndexFile reads a text field's keys where the records hold them; CreateIndex copies each
+// key into the records' key table. Both must give the same file, also for records merged from a
+// DEX whose template puts the field elsewhere, and for the fields whose text is formatted.
+TEST_F(CreateIndexTest, MakeIndexFileGivesTheFileCreateIndexWrites) {
+  // The DEX's template: the same fields, tnam and tflg at other offsets, of another record size.
+  sandbox_.Put("OTHER.DBT", "6\r\ntkey,4,8,C,key\r\ntnam,12,7,C,\r\ntflg,19,1,C,\r\ntnum,20,4,I,\r\n"
+                            "tlat,24,8,D,\r\ntlon,32,8,D,\r\n");
+  ByteBuilder merged;
+  merged.U32(1).Text("MERGED", 8).Text("merged", 7).U8('M').I32(7).F64(0).F64(0);
+  merged.U32(1).Text("B", 8).Text("", 7).U8('R').I32(8).F64(0).F64(0);  // replaces B: no name now
+  sandbox_.Put("UPDATE.DEX", DexBytes("OTHER.DBD", 40, 2, merged.Get()));
+  auto dex = sandbox_.Open("UPDATE.DEX");
+  FixedClockPlatform os(777);
+  auto database = Database({RecordBytes({.key = "B", .number = 2, .flags = 'b', .name = "beta"}),
+                            RecordBytes({.key = "A", .number = 1, .flags = 0x41, .name = "sevench"}),
+                            RecordBytes({.key = "LONGKEY9", .number = 30, .flags = 'a', .name = ""}),
+                            RecordBytes({.key = std::string_view("C\0x", 3), .number = 2, .name = "beta"}),
+                            RecordBytes({.key = "D", .number = -4, .flags = 1, .name = "alpha"})},
+                           os);
+  database->Merge(*dex);
+  for (const char* field : {"tkey", "tnam", "tflg", "tnum"}) {
+    for (const std::optional<std::string>& filter : {std::optional<std::string>(), std::optional<std::string>("tflg")}) {
+      SCOPED_TRACE(testing::Message() << field << (filter ? " filtered" : ""));
+      const IndexGenField generator(*database, field);
+      const platform::PageVector<std::byte> made = database->MakeIndexFile(generator, filter, 0x41, 777);
+      database->CreateIndex(sandbox_.PathOf("SAME.DBI"), generator, filter, 0x41);
+      EXPECT_EQ(Bytes(made.begin(), made.end()), sandbox_.Read("SAME.DBI"));
+    }
+  }
+  // The name index of these records, as the simulator reads it: empty names sort by the key.
+  const IndexGenField names(*database, "tnam");
+  const platform::PageVector<std::byte> file = database->MakeIndexFile(names, std::nullopt, 0, 777);
+  EXPECT_EQ(Entries(Bytes(file.begin(), file.end())),
+            (std::vector<Entry>{{"B", OffsetOf(0)},
+                                {"LONGKEY", OffsetOf(2)},
+                                {"alpha", OffsetOf(4)},
+                                {"beta", OffsetOf(3)},
+                                {"merged", OffsetOf(5)},
+                                {"sevench", OffsetOf(1)}}));
 }
 
 TEST_F(CreateIndexTest, ADexIsRefusedAfterTheProgressLine) {
