@@ -32,7 +32,6 @@ IndexFileWriter::IndexFileWriter(const ZelDbTemplate& dbTemplate, const IndexGen
 }
 
 bool IndexFileWriter::Excludes(std::span<const std::byte> record) const {
-  if (filter_ == nullptr) return false;
   const std::byte* flags = record.data() + filter_->offset;
   if (filter_->type == 'C') return (std::to_integer<std::uint8_t>(*flags) & (filterMask_ & 0xFF)) == 0;
   if (filter_->type == 'I') return (LoadLeInt32(flags) & filterMask_) == 0;
@@ -54,7 +53,8 @@ platform::PageVector<std::byte> IndexFileWriter::Encode(std::span<const KeySort:
   std::string scratch;
   for (const KeySort::Item& item : sorted) {
     const std::uint32_t slot = item.slot;
-    if (Excludes(records.BytesOf(slot)) || item.length == 0) continue;
+    // Without a filter the record itself is not read: it lies anywhere in a large database.
+    if (item.length == 0 || (filter_ != nullptr && Excludes(records.BytesOf(slot)))) continue;
     std::byte* entry = file.data() + DbiFormat::kHeaderSize + entryCount * entrySize;
     if (item.length <= KeySort::kPrefixLength) {
       // The prefix is the whole key, zero-padded as the entry is: the key text need not be read

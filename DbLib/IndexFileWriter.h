@@ -40,7 +40,7 @@ class IndexFileWriter {
                                          std::int32_t timeStamp) const;
 
  private:
-  // Tells whether the filter leaves `record` out.
+  // Tells whether the filter, which there is, leaves `record` out.
   bool Excludes(std::span<const std::byte> record) const;
 
   const ZelDbTemplateEntry* filter_ = nullptr;  // null: every record has an entry
