@@ -54,9 +54,9 @@ platform::PageVector<std::byte> IndexFileWriter::Encode(std::span<const KeySort:
   for (const KeySort::Item& item : sorted) {
     const std::uint32_t slot = item.slot;
     // Without a filter the record itself is not read: it lies anywhere in a large database.
-    if (item.length == 0 || (filter_ != nullptr && Excludes(records.BytesOf(slot)))) continue;
+    if (item.prefix == 0 || (filter_ != nullptr && Excludes(records.BytesOf(slot)))) continue;
     std::byte* entry = file.data() + DbiFormat::kHeaderSize + entryCount * entrySize;
-    if (item.length <= KeySort::kPrefixLength) {
+    if (!item.longer) {
       // The prefix is the whole key, zero-padded as the entry is: the key text need not be read
       // again, from wherever it lies.
       for (std::size_t j = 0; j < std::min(KeySort::kPrefixLength, width); ++j)

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/Raise.h"
+
 namespace {
 
 // Tells whether a's key comes before b's; the scratch strings hold keys that must be formatted.
@@ -15,7 +17,7 @@ class KeyLess {
   bool operator()(const KeySort::Item& a, const KeySort::Item& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     // Keys hold no NUL, so equal prefixes of keys no longer than the prefix are equal keys.
-    if (a.length <= KeySort::kPrefixLength && b.length <= KeySort::kPrefixLength) return false;
+    if (!a.longer && !b.longer) return false;
     // string_view compares unsigned, as the C runtime's string comparison does.
     return keys_.KeyOf(a.slot, scratchA_) < keys_.KeyOf(b.slot, scratchB_);
   }
@@ -40,6 +42,7 @@ std::uint64_t KeySort::PrefixOf(std::string_view key) {
 std::span<const KeySort::Item> KeySort::Sort(std::size_t slotCount, const SortKeySource& keys,
                                              std::span<const std::uint32_t> positions) {
   const std::size_t count = slotCount;
+  if (count > kMaxSlotCount) RAISE(errors::kInvalidFile, "Invalid file");
   const bool ownPositions = positions.size() != count;
   items_.resize(count);
   const std::span<Item> items = items_;
@@ -49,7 +52,7 @@ std::span<const KeySort::Item> KeySort::Sort(std::size_t slotCount, const SortKe
   for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::string_view key = keys.KeyOf(slot, scratch);
     const std::size_t position = ownPositions ? slot : positions[slot];
-    items[count - 1 - position] = {PrefixOf(key), slot, static_cast<std::uint32_t>(key.size())};
+    items[count - 1 - position] = {PrefixOf(key), slot, key.size() > kPrefixLength};
   }
   // Records often lie in key order already, with new ones after them: the leading positions
   // in strictly ascending key order (the end of `items`) stay as they are, and only the rest
@@ -86,9 +89,8 @@ void KeySort::SortByKey(const SortKeySource& keys, std::span<Item> items, std::s
   // prefix that one key alone holds decides by itself.
   for (std::size_t first = 0; first < count;) {
     std::size_t end = first + 1;
-    bool longer = items[first].length > kPrefixLength;
-    while (end < count && items[end].prefix == items[first].prefix)
-      longer |= items[end++].length > kPrefixLength;
+    bool longer = items[first].longer;
+    while (end < count && items[end].prefix == items[first].prefix) longer |= items[end++].longer;
     if (longer && end - first > 1) SortByWholeKey(keys, items.subspan(first, end - first));
     first = end;
   }

@@ -28,17 +28,25 @@ class KeySort {
   // How many leading bytes of a sort key the radix passes order by.
   static constexpr std::size_t kPrefixLength = 8;
 
-  // One sorted slot: the first kPrefixLength bytes of its key (big-endian, zero-padded), the
-  // slot, and its key's length.
+  // Slots go up to this; Sort raises 0x2000b for more.
+  static constexpr std::size_t kMaxSlotCount = std::size_t{1} << 31;
+
+  // One sorted slot: the first kPrefixLength bytes of its key (big-endian, zero-padded, so 0
+  // for an empty key), the slot, and whether the key goes on past the prefix. Twelve bytes, not
+  // sixteen: the radix passes move each item up to eight times.
+#pragma pack(push, 4)
   struct Item {
     std::uint64_t prefix;
-    std::uint32_t slot;
-    std::uint32_t length;
+    std::uint32_t slot : 31;
+    std::uint32_t longer : 1;
   };
+#pragma pack(pop)
+  static_assert(sizeof(Item) == 12);
 
   // Sorts slots 0 to slotCount - 1 by `keys`. `positions`, when it holds an entry per slot,
   // gives the position each slot takes for equal keys; else a slot's position is itself.
-  // Returns the items in order, valid until the next Sort.
+  // Returns the items in order, valid until the next Sort. Raises 0x2000b "Invalid file" for
+  // more than kMaxSlotCount slots.
   std::span<const Item> Sort(std::size_t slotCount, const SortKeySource& keys,
                              std::span<const std::uint32_t> positions = {});
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "DbLib/KeySort.h"
+#include "common/ErrorCodes.h"
+#include "tests/support/Raised.h"
 
 namespace {
 
@@ -100,6 +102,14 @@ TEST(KeySortTest, EqualKeysPutTheHigherPositionFirstAndShortKeysBeforeTheirExten
   const StringKeys keys({"B", "A", "ABCDEFGHIJ", "ABCDEFGH", "A", "\xC4", "ABCDEFGHI", "B"});
   KeySort sorter;
   EXPECT_EQ(SortedSlots(sorter, keys, {}), (std::vector<std::uint32_t>{4, 1, 3, 6, 2, 7, 0, 5}));
+}
+
+// An item keeps 31 bits of its slot: more slots are refused before any key is read, rather
+// than sorted under slots cut short.
+TEST(KeySortTest, MoreSlotsThanAnItemHoldsAreRefused) {
+  const StringKeys keys({});
+  KeySort sorter;
+  EXPECT_EQ(RaisedCode([&] { sorter.Sort(KeySort::kMaxSlotCount + 1, keys); }), errors::kInvalidFile);
 }
 
 }  // namespace
