@@ -364,7 +364,10 @@ void ZelDb::Write(const std::string& path, Leftovers leftovers) {
     return;
   }
   chunk.reserve(kWriteChunk + chunk.size());
+  // In sort order the records lie anywhere in memory: each is asked for some records ahead.
+  constexpr std::uint32_t kFetchDistance = 16;
   for (std::uint32_t i = 0; i < SlotCount(); ++i) {
+    if (i + kFetchDistance < SlotCount()) __builtin_prefetch(store_.Bytes(WrittenSlot(i + kFetchDistance)).data());
     View(WrittenSlot(i)).AppendTo(chunk);
     if (chunk.size() >= kWriteChunk) {
       output.Write(chunk);
