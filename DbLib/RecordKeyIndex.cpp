@@ -68,6 +68,24 @@ void RecordKeyIndex::PrefetchMatch(std::span<const std::byte> record) const {
   __builtin_prefetch(bytesOf_(bucket.first).data() + offset_);
 }
 
+RecordKeyIndex::KeyFilter::KeyFilter(const RecordKeyIndex& index, std::size_t keyCount)
+    : index_(index), bits_(std::bit_ceil(keyCount / 4 + 1)) {}
+
+std::size_t RecordKeyIndex::KeyFilter::BitOf(std::span<const std::byte> record) const {
+  const std::string_view key = index_.KeyOf(record);
+  return (Hash(key) >> 32) & (bits_.size() * 64 - 1);
+}
+
+void RecordKeyIndex::KeyFilter::Add(std::span<const std::byte> record) {
+  const std::size_t bit = BitOf(record);
+  bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+bool RecordKeyIndex::KeyFilter::MayHold(std::span<const std::byte> record) const {
+  const std::size_t bit = BitOf(record);
+  return (bits_[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
 void RecordKeyIndex::Add(std::uint32_t slot) {
   const std::string_view key = KeyOfSlot(slot);
   AddKey(slot, key, Hash(key));

@@ -28,6 +28,23 @@ class RecordKeyIndex {
   static constexpr std::uint32_t kNone = 0xFFFF'FFFF;
   using BytesOf = std::function<std::span<const std::byte>(std::uint32_t slot)>;
 
+  // A set of keys, read as an index reads them, that tells of a record whether the set may
+  // hold its key: always so for a key of the set, seldom for another. One bit of each key's
+  // hash in a table of sixteen bits a key, small enough to stay in the cache.
+  class KeyFilter {
+   public:
+    KeyFilter(const RecordKeyIndex& index, std::size_t keyCount);
+    // Takes the key of `record`, which holds the whole key field.
+    void Add(std::span<const std::byte> record);
+    bool MayHold(std::span<const std::byte> record) const;
+
+   private:
+    std::size_t BitOf(std::span<const std::byte> record) const;
+
+    const RecordKeyIndex& index_;
+    std::vector<std::uint64_t> bits_;  // a power of two of them
+  };
+
   // Keys are the `width` bytes at `offset` of each record; `text` for a 'C' field. Room is
   // made for `slotCount` slots without growing.
   RecordKeyIndex(std::int32_t offset, std::int32_t width, bool text, BytesOf bytesOf, std::size_t slotCount);

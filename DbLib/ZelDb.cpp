@@ -221,14 +221,34 @@ std::uint32_t ZelDb::FindSlot(const ZelDbRecord& probe) {
 RecordKeyIndex& ZelDb::KeyIndex() {
   if (!keyIndex_) {
     const ZelDbTemplateEntry& field = dbTemplate_.GetFieldAt(0);
-    keyIndex_.emplace(
-        field.offset, field.width, field.type == 'C',
-        [this](std::uint32_t slot) { return std::as_const(store_).Bytes(slot); }, SlotCount());
-    keyIndex_->AddAll(static_cast<std::uint32_t>(SlotCount()), [&](std::uint32_t slot) {
+    NewKeyIndex(SlotCount()).AddAll(static_cast<std::uint32_t>(SlotCount()), [&](std::uint32_t slot) {
       return !store_.IsRemoved(slot) && HoldsField(std::as_const(store_).Bytes(slot), field);
     });
   }
   return *keyIndex_;
+}
+
+void ZelDb::IndexKeysOf(const ZelDb& dex) {
+  const ZelDbTemplateEntry& field = dbTemplate_.GetFieldAt(0);
+  // Room for the DEX's keys twice (found, then added) and for the few others the filter lets by.
+  RecordKeyIndex& index = NewKeyIndex(2 * dex.SlotCount() + SlotCount() / 16);
+  RecordKeyIndex::KeyFilter dexKeys(index, dex.SlotCount());
+  for (std::uint32_t slot = 0; slot < dex.SlotCount(); ++slot) {
+    const std::span<const std::byte> bytes = dex.store_.Bytes(slot);
+    if (HoldsField(bytes, field)) dexKeys.Add(bytes);
+  }
+  index.AddAll(static_cast<std::uint32_t>(SlotCount()), [&](std::uint32_t slot) {
+    if (store_.IsRemoved(slot)) return false;
+    const std::span<const std::byte> bytes = std::as_const(store_).Bytes(slot);
+    return HoldsField(bytes, field) && dexKeys.MayHold(bytes);
+  });
+}
+
+RecordKeyIndex& ZelDb::NewKeyIndex(std::size_t keyCount) {
+  const ZelDbTemplateEntry& field = dbTemplate_.GetFieldAt(0);
+  return keyIndex_.emplace(
+      field.offset, field.width, field.type == 'C',
+      [this](std::uint32_t slot) { return std::as_const(store_).Bytes(slot); }, keyCount);
 }
 
 void ZelDb::RemoveRecord(const ZelDbRecord& record) {
@@ -290,12 +310,22 @@ void ZelDb::Append(const ZelDbRecord& record) {
 
 void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
   assert(&dex != this);
+  const ZelDbTemplateEntry* keyField = dbTemplate_.GetFieldCount() > 0 ? &dbTemplate_.GetFieldAt(0) : nullptr;
+  // Without a key index, the merge makes one of about the keys the DEX holds, which answers
+  // every lookup it makes: a read of each record's key instead of a bucket for each in a table
+  // the size of the database. Other lookups need the whole index, so it goes when the merge ends.
+  const bool narrowIndex = !keyIndex_ && keyField != nullptr;
   // Deletions leave gaps until the end, so that each costs O(1); they close even when a
   // record raises halfway.
   struct GapCloser {
     ZelDb& database;
-    ~GapCloser() { database.CloseGaps(); }
-  } closer{*this};
+    bool narrowIndex;
+    ~GapCloser() {
+      database.CloseGaps();
+      if (narrowIndex) database.keyIndex_.reset();
+    }
+  } closer{*this, narrowIndex};
+  if (narrowIndex) IndexKeysOf(dex);
   const auto tell = [&](MergeChange what, const ZelDbRecord& record) {
     if (observer) observer(what, record);
   };
@@ -303,7 +333,6 @@ void ZelDb::Merge(const ZelDb& dex, const MergeObserver& observer) {
   // names, neither of them near the last: both are asked for some records ahead.
   constexpr std::uint32_t kBucketDistance = 16;
   constexpr std::uint32_t kMatchDistance = 8;
-  const ZelDbTemplateEntry* keyField = dbTemplate_.GetFieldCount() > 0 ? &dbTemplate_.GetFieldAt(0) : nullptr;
   const auto prefetch = [&](std::uint32_t slot, void (RecordKeyIndex::*fetch)(std::span<const std::byte>) const) {
     if (!keyIndex_ || keyField == nullptr || slot >= dex.SlotCount()) return;
     const std::span<const std::byte> bytes = dex.store_.Bytes(slot);

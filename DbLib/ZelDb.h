@@ -48,7 +48,8 @@ using MergeObserver = std::function<void(MergeChange change, const ZelDbRecord& 
 //
 // Key lookups on field 0 go through a hash index, built on first use and kept current by
 // AddOrReplace, RemoveRecord and Merge; the non-const GetRecord drops it, since the caller
-// may change a key through the returned record.
+// may change a key through the returned record. A merge that finds none builds one of about
+// just the DEX's keys, and drops it when it ends.
 class ZelDb {
  public:
   explicit ZelDb(platform::Platform& os = platform::Default());
@@ -168,6 +169,11 @@ class ZelDb {
   std::uint32_t FindSlot(const ZelDbRecord& probe);
   // Returns the key index, building it when there is none. The template has a field 0.
   RecordKeyIndex& KeyIndex();
+  // Builds a key index over the records whose key one of `dex`'s records may hold: every key a
+  // merge of `dex` looks up, and few others. The template has a field 0.
+  void IndexKeysOf(const ZelDb& dex);
+  // Returns a new, empty key index with room for `keyCount` keys.
+  RecordKeyIndex& NewKeyIndex(std::size_t keyCount);
   // Appends a copy of `record` ("Adding record %s\n"), keeping the index and header current.
   void Append(const ZelDbRecord& record);
   // Marks the slot removed and destroys its handle; CloseGaps() closes the gaps.

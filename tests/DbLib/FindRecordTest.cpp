@@ -215,4 +215,33 @@ TEST_F(FindRecordTest, MergeAgreesWithAModelOfTheRules) {
   }
 }
 
+// A merge looks up only the DEX's keys, with an index of about just those when there was none:
+// the records it did not touch must be found afterwards all the same.
+TEST_F(FindRecordTest, AfterAMergeEveryKeyIsFoundAsAScanFindsIt) {
+  for (const bool indexedBefore : {false, true}) {
+    SCOPED_TRACE(indexedBefore ? "indexed before the merge" : "no index before the merge");
+    ZelDb database;
+    OpenBytes(database,
+              DbdBytes(4, kTwinRecordSize,
+                       Join({TwinRecord("A", 0), TwinRecord("B", 1), TwinRecord("A", 2), TwinRecord("C", 3)})),
+              "DATABASE\\TWIN.DBD");
+    const ZelDbRecord probeC(database.GetTemplate(), TwinRecord("C", -1));
+    if (indexedBefore) {
+      ASSERT_NE(database.FindRecord(probeC, 0), nullptr);
+    }
+    ZelDb dex;
+    OpenBytes(dex, DexBytes("TWIN.DBD", kTwinRecordSize, 2, Join({TwinRecord("B", 10), TwinRecord("D", 11)})),
+              "DATABASE\\TWIN.DEX");
+    DivertedMessages quiet;
+    database.Merge(dex);
+    for (const char* key : {"A", "B", "C", "D", "E"}) {
+      SCOPED_TRACE(key);
+      const ZelDbRecord probe(database.GetTemplate(), TwinRecord(key, -1));
+      const ZelDbRecord* found = database.FindRecord(probe, 0);
+      EXPECT_EQ(found, ScanForKey(database, probe));
+      EXPECT_EQ(found == nullptr, std::string_view(key) == "E");
+    }
+  }
+}
+
 }  // namespace
