@@ -51,7 +51,12 @@ platform::PageVector<std::byte> IndexFileWriter::Encode(std::span<const KeySort:
   platform::PageVector<std::byte> file(DbiFormat::kHeaderSize + sorted.size() * entrySize);
   std::uint32_t entryCount = 0;
   std::string scratch;
-  for (const KeySort::Item& item : sorted) {
+  // In key order the slots' positions lie anywhere in their table: each is asked for some
+  // entries ahead.
+  constexpr std::size_t kFetchDistance = 16;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (!ownPositions && i + kFetchDistance < sorted.size()) __builtin_prefetch(&positions[sorted[i + kFetchDistance].slot]);
+    const KeySort::Item& item = sorted[i];
     const std::uint32_t slot = item.slot;
     // Without a filter the record itself is not read: it lies anywhere in a large database.
     if (item.prefix == 0 || (filter_ != nullptr && Excludes(records.BytesOf(slot)))) continue;
