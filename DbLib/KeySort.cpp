@@ -49,7 +49,11 @@ std::span<const KeySort::Item> KeySort::Sort(std::size_t slotCount, const SortKe
   // Items go in from the highest position down: a stable sort keeps that order among equal
   // keys, which is the order equal keys take.
   std::string scratch;
+  // Given positions scatter the items: each item's place is asked for some slots ahead.
+  constexpr std::size_t kFetchDistance = 16;
   for (std::uint32_t slot = 0; slot < count; ++slot) {
+    if (!ownPositions && slot + kFetchDistance < count)
+      __builtin_prefetch(&items[count - 1 - positions[slot + kFetchDistance]], 1);
     const std::string_view key = keys.KeyOf(slot, scratch);
     const std::size_t position = ownPositions ? slot : positions[slot];
     items[count - 1 - position] = {PrefixOf(key), slot, key.size() > kPrefixLength};
