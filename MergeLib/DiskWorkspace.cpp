@@ -23,17 +23,19 @@ std::shared_ptr<ZelDb> DiskWorkspace::Database(const std::string& relativePath) 
   return database;
 }
 
-std::shared_ptr<ZelDb> DiskWorkspace::WriteMerged(const std::string& relativePath,
-                                                  std::shared_ptr<ZelDb> merged) {
-  merged->Write(GetSimulatorDirectory() + relativePath, Leftovers::kRemove);
-  return merged;
-}
-
-void DiskWorkspace::WriteIndexFiles(const IndexStep& step, ZelDb& written) {
-  // The index step works from the merged records: at the positions just written, they are what
-  // reading the file back would give.
-  written.KeepWrittenPositions();
-  RebuildIndex(step, written, Os());
+void DiskWorkspace::WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged,
+                                const IndexStep* indexStep) {
+  const std::string path = GetSimulatorDirectory() + relativePath;
+  if (indexStep == nullptr) {
+    merged->Write(path, Leftovers::kRemove);
+    return;
+  }
+  // The index files are made from the merged records while the database file is written: at the
+  // positions it writes them, they are what reading the file back would give.
+  merged->KeepWrittenPositions();
+  IndexRebuild index(*indexStep, *merged, Os());
+  merged->Write(path, Leftovers::kRemove);
+  index.Write();
 }
 
 void OpenDatabaseFile(const std::string& relativePath, ZelDb& database, platform::Platform& os) {

@@ -16,8 +16,8 @@ class DiskWorkspace final : public MergeWorkspace {
   void OpenDex(const std::string& name, ZelDb& dex) override;
   void RewriteDex(const std::string& name, ZelDb& dex) override;
   std::shared_ptr<ZelDb> Database(const std::string& relativePath) override;
-  std::shared_ptr<ZelDb> WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged) override;
-  void WriteIndexFiles(const IndexStep& step, ZelDb& written) override;
+  void WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged,
+                   const IndexStep* indexStep) override;
 };
 
 // Opens database file `relativePath` into `database` as every step of a run finds it: the

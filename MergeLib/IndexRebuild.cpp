@@ -45,27 +45,47 @@ std::optional<std::string> FilterField(const IndexFileDefinition& file) {
 
 }  // namespace
 
-void RebuildIndex(const IndexStep& step, const ZelDb& database, platform::Platform& os) {
-  MessageSink::Instance().Print("%s", step.progressLine);
+// The generators and the files being made from them: the files go first, their threads
+// reading the generators to the end.
+struct IndexRebuild::Making {
+  // Two at a time: making one holds its keys and their order, about twice the database's records.
+  static constexpr std::size_t kMadeAtOnce = 2;
+
+  Making(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp)
+      : generators(MakeGenerators(step, database)),
+        files(step.files.size(), kMadeAtOnce, [this, &step, &database, timeStamp](std::size_t index) {
+          const IndexFileDefinition& file = step.files[index];
+          return database.MakeIndexFile(*generators.at(static_cast<std::size_t>(file.generator)), FilterField(file),
+                                        file.filterMask, timeStamp);
+        }) {}
+
+  const std::vector<std::unique_ptr<IndexGen>> generators;
+  ParallelInOrder<platform::PageVector<std::byte>> files;
+};
+
+IndexRebuild::IndexRebuild(const IndexStep& step, const ZelDb& database, platform::Platform& os)
+    : step_(step), os_(os) {
   // Every generator exists before the first file is written, so a template that lacks a field
-  // leaves all of this database's index files as they were.
-  const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);
-  const auto timeStamp = static_cast<std::int32_t>(os.NowUtc());
-  // The files are made on threads of their own while the ones before them are written. Making a
-  // file only reads the database, so the files, lines and errors are those of making and writing
-  // them one after another; one time stamp serves them all. Two at a time: making one holds its
-  // keys and their order, about twice the database's records.
-  constexpr std::size_t kMadeAtOnce = 2;
-  ParallelInOrder<platform::PageVector<std::byte>> files(
-      step.files.size(), kMadeAtOnce, [&](std::size_t index) {
-        const IndexFileDefinition& file = step.files[index];
-        return database.MakeIndexFile(*generators.at(static_cast<std::size_t>(file.generator)), FilterField(file),
-                                      file.filterMask, timeStamp);
-      });
-  for (std::size_t index = 0; index < step.files.size(); ++index) {
-    const std::string path = GetSimulatorDirectory() + InDatabaseFolder(step.files[index].fileName);
+  // leaves all of this database's index files as they were; the error waits for Write, which
+  // raises it where making the generators there would have.
+  try {
+    making_ = std::make_unique<Making>(step, database, static_cast<std::int32_t>(os.NowUtc()));
+  } catch (...) {
+    notMade_ = std::current_exception();
+  }
+}
+
+IndexRebuild::~IndexRebuild() = default;
+
+void IndexRebuild::Write() {
+  MessageSink::Instance().Print("%s", step_.progressLine);
+  if (notMade_) std::rethrow_exception(notMade_);
+  // Making a file only reads the database, so files made while the ones before them are written
+  // are what making them then would give.
+  for (std::size_t index = 0; index < step_.files.size(); ++index) {
+    const std::string path = GetSimulatorDirectory() + InDatabaseFolder(step_.files[index].fileName);
     MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
-    WriteIndexFile(path, files.Take(index), os);
+    WriteIndexFile(path, making_->files.Take(index), os_);
   }
 }
 

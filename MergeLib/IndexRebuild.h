@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,20 +38,43 @@ struct IndexStep {
   std::vector<IndexFileDefinition> files;
 };
 
-// Prints the step's progress line, makes every generator before the first file, then writes
-// each index file of `database` into DATABASE in order through `os`, as ZelDb::CreateIndex
-// would; the database is left as it was. It holds the step's database file as written: read
-// back, or the database just written with its positions kept (ZelDb::KeepWrittenPositions).
-void RebuildIndex(const IndexStep& step, const ZelDb& database, platform::Platform& os);
+// One database's index step, its files begun before they are written: from the moment the
+// object exists they are made on threads of their own from `database`, which must not change
+// until the object goes (it may be written meanwhile). Write prints the step's progress line,
+// then writes each index file into DATABASE in order through `os`, as ZelDb::CreateIndex would.
+// The lines, files and errors are those of making and writing the files one after another as
+// Write is called: a template that lacks a generator's field raises after the progress line,
+// before the first file. `database` holds the step's database file as written, or as it is
+// about to be: read back, or the merged database with its positions kept
+// (ZelDb::KeepWrittenPositions). One time stamp, taken as the object is made, serves every file.
+class IndexRebuild {
+ public:
+  IndexRebuild(const IndexStep& step, const ZelDb& database, platform::Platform& os);
+  // Waits for the files being made; those not begun are not made.
+  ~IndexRebuild();
+  IndexRebuild(const IndexRebuild&) = delete;
+  IndexRebuild& operator=(const IndexRebuild&) = delete;
+
+  // Once, when the database file is written.
+  void Write();
+
+ private:
+  struct Making;
+
+  const IndexStep& step_;
+  platform::Platform& os_;
+  std::unique_ptr<Making> making_;  // null when a generator could not be made
+  std::exception_ptr notMade_;      // what making the generators raised
+};
 
 // One index file as the step would write it.
 struct IndexFileImage {
   std::string fileName;  // in DATABASE, e.g. "AIRPORT.DBI"
   platform::PageVector<std::byte> bytes;
 };
-// Hands `take` each index file of `step` for `database` in turn, as RebuildIndex would write it
+// Hands `take` each index file of `step` for `database` in turn, as IndexRebuild would write it
 // now, the headers stamped with `timeStamp`; `take` may keep the bytes, which are dropped
-// otherwise when it returns, so that only one file is held at a time. Writes nothing and leaves the database as it was. Raises what RebuildIndex
+// otherwise when it returns, so that only one file is held at a time. Writes nothing and leaves the database as it was. Raises what IndexRebuild
 // raises before it writes; a template that lacks a generator's field raises before the first
 // file.
 void ForEachIndexFile(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp,

@@ -45,12 +45,10 @@ MergedDatabase MergeDexFile(const std::string& name, const MergeOptions& options
   // The DEX's records are merged; its template stays, for the records appended from it.
   dex.Reset();
   target->Sort();
-  // Handed over: in memory, what is written replaces the merged database.
-  const std::shared_ptr<ZelDb> written = workspace.WriteMerged(relativePath, std::move(target));
+  // The merge's lines show before the database is written; writing it prints none.
   MessageSink::Flush();
-  if (known != nullptr && known->indexStep != nullptr) {
-    workspace.WriteIndexFiles(*known->indexStep, *written);
-    MessageSink::Flush();
-  }
+  // Handed over: in memory, what is written replaces the merged database.
+  workspace.WriteMerged(relativePath, std::move(target), known != nullptr ? known->indexStep : nullptr);
+  MessageSink::Flush();
   return merged;
 }

@@ -29,13 +29,11 @@ class MergeWorkspace {
   // Returns database file `relativePath`: the loose file in DATABASE first, else the archives'
   // copy. Raises what finding or reading it raises.
   virtual std::shared_ptr<ZelDb> Database(const std::string& relativePath) = 0;
-  // Writes `merged`, sorted, as database file `relativePath`, and returns the database as the
-  // index step reads it: the file written. Raises when it cannot.
-  virtual std::shared_ptr<ZelDb> WriteMerged(const std::string& relativePath,
-                                             std::shared_ptr<ZelDb> merged) = 0;
-  // Writes the index files of `step` for `written`, which WriteMerged returned. Raises what
+  // Writes `merged`, sorted, as database file `relativePath`, then, given `indexStep`, the
+  // step's index files of the file written. Raises when it cannot write the database, then what
   // the index step raises.
-  virtual void WriteIndexFiles(const IndexStep& step, ZelDb& written) = 0;
+  virtual void WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged,
+                           const IndexStep* indexStep) = 0;
 
  private:
   platform::Platform& os_;

@@ -32,8 +32,8 @@ std::shared_ptr<ZelDb> PreviewWorkspace::Database(const std::string& relativePat
   return database;
 }
 
-std::shared_ptr<ZelDb> PreviewWorkspace::WriteMerged(const std::string& relativePath,
-                                                     std::shared_ptr<ZelDb> merged) {
+void PreviewWorkspace::WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged,
+                                   const IndexStep* indexStep) {
   const std::vector<std::byte> bytes = merged->MakeFile();
   // Gone before the file is read back, so that the merged database, its file and the copy read
   // from it are never held all at once.
@@ -44,13 +44,10 @@ std::shared_ptr<ZelDb> PreviewWorkspace::WriteMerged(const std::string& relative
   auto written = std::make_shared<ZelDb>(Os());
   written->Open(image);
   databases_[Os().ToUpper(relativePath)] = written;
-  return written;
-}
-
-void PreviewWorkspace::WriteIndexFiles(const IndexStep& step, ZelDb& written) {
+  if (indexStep == nullptr) return;
   // One at a time, each dropped as soon as it is made: a world-sized database's index files
   // together take most of what its records do.
-  ForEachIndexFile(step, written, static_cast<std::int32_t>(Os().NowUtc()), [](IndexFileImage&) {});
+  ForEachIndexFile(*indexStep, *written, static_cast<std::int32_t>(Os().NowUtc()), [](IndexFileImage&) {});
 }
 
 void PreviewWorkspace::KeepDatabases(const std::function<bool(const std::string& relativePath)>& wanted) {

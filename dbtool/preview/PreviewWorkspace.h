@@ -27,10 +27,10 @@ class PreviewWorkspace final : public MergeWorkspace {
   void RewriteDex(const std::string& name, ZelDb& dex) override;
   std::shared_ptr<ZelDb> Database(const std::string& relativePath) override;
   // Keeps what the merge writes and a later step reads back: the merged database opened from
-  // the bytes ZelDb::Write would write.
-  std::shared_ptr<ZelDb> WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged) override;
-  // Makes the index files, to raise where the index step would, and keeps none of them.
-  void WriteIndexFiles(const IndexStep& step, ZelDb& written) override;
+  // the bytes ZelDb::Write would write. Makes the index files of that, to raise where the index
+  // step would, and keeps none of them.
+  void WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged,
+                   const IndexStep* indexStep) override;
 
  private:
   // By upper-case path relative to the simulator directory: the databases read or merged so
