@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "DbLib/IndexFileWriter.h"
 #include "DbLib/IndexGenField.h"
 #include "DbLib/IndexGenLatLon.h"
 #include "DbLib/ZelDb.h"
@@ -167,12 +169,15 @@ int main(int argc, char** argv) {
   Phase("sort", merged, [&] { database.Sort(); });
   Phase("write WAYPOINT.DBD", merged, [&] { database.Write(FullPath("DATABASE\\WAYPOINT.DBD")); });
 
-  // The index step works from the merged records, at their written positions, as the tool's.
+  // The index step works from the merged records, at their written positions, as the tool's:
+  // each file made, then written.
   Phase("keep written positions", merged, [&] { database.KeepWrittenPositions(); });
-  Phase("index WAYPOINT.DBI (lat/lon)", merged,
-        [&] { database.CreateIndex(FullPath("DATABASE\\WAYPOINT.DBI"), IndexGenLatLon(database, "wlat", "wlon")); });
-  Phase("index WPTNAME.DBI (name)", merged,
-        [&] { database.CreateIndex(FullPath("DATABASE\\WPTNAME.DBI"), IndexGenField(database, "wnam")); });
+  const auto index = [&](const char* name, const IndexGen& generator) {
+    WriteIndexFile(FullPath(std::string("DATABASE\\") + name),
+                   database.MakeIndexFile(generator, std::nullopt, 0, 0), platform::Default());
+  };
+  Phase("index WAYPOINT.DBI (lat/lon)", merged, [&] { index("WAYPOINT.DBI", IndexGenLatLon(database, "wlat", "wlon")); });
+  Phase("index WPTNAME.DBI (name)", merged, [&] { index("WPTNAME.DBI", IndexGenField(database, "wnam")); });
 
   std::printf("%d progress lines; %zu records after the merge\n", printed, merged);
   std::filesystem::remove_all(root);
