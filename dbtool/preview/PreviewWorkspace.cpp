@@ -34,6 +34,14 @@ std::shared_ptr<ZelDb> PreviewWorkspace::Database(const std::string& relativePat
 
 void PreviewWorkspace::WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged,
                                    const IndexStep* indexStep) {
+  const std::shared_ptr<ZelDb> written = ReadBack(relativePath, std::move(merged));
+  if (indexStep == nullptr) return;
+  // One at a time, each dropped as soon as it is made: a world-sized database's index files
+  // together take most of what its records do.
+  ForEachIndexFile(*indexStep, *written, static_cast<std::int32_t>(Os().NowUtc()), [](IndexFileImage&) {});
+}
+
+std::shared_ptr<ZelDb> PreviewWorkspace::ReadBack(const std::string& relativePath, std::shared_ptr<ZelDb> merged) {
   const std::vector<std::byte> bytes = merged->MakeFile();
   // Gone before the file is read back, so that the merged database, its file and the copy read
   // from it are never held all at once.
@@ -44,10 +52,7 @@ void PreviewWorkspace::WriteMerged(const std::string& relativePath, std::shared_
   auto written = std::make_shared<ZelDb>(Os());
   written->Open(image);
   databases_[Os().ToUpper(relativePath)] = written;
-  if (indexStep == nullptr) return;
-  // One at a time, each dropped as soon as it is made: a world-sized database's index files
-  // together take most of what its records do.
-  ForEachIndexFile(*indexStep, *written, static_cast<std::int32_t>(Os().NowUtc()), [](IndexFileImage&) {});
+  return written;
 }
 
 void PreviewWorkspace::KeepDatabases(const std::function<bool(const std::string& relativePath)>& wanted) {

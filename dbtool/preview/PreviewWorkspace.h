@@ -33,6 +33,10 @@ class PreviewWorkspace final : public MergeWorkspace {
                    const IndexStep* indexStep) override;
 
  private:
+  // Puts in the place of `merged` the database read back from the bytes ZelDb::Write would
+  // write, and returns it; the bytes go when it returns, before the index step.
+  std::shared_ptr<ZelDb> ReadBack(const std::string& relativePath, std::shared_ptr<ZelDb> merged);
+
   // By upper-case path relative to the simulator directory: the databases read or merged so
   // far and not let go.
   std::map<std::string, std::shared_ptr<ZelDb>> databases_;
