@@ -3,13 +3,37 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// From this size on, a block's pages are brought in by two threads at once.
+constexpr std::size_t kPopulatedInParallel = std::size_t{8} << 20;
 
 std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+// Brings in the pages of a whole-huge-page block, half on another thread: a large block is
+// filled as soon as it is had, and the system clears its pages on first touch, which the other
+// half of the block need not wait for. Only a hint: pages not brought in come on first touch.
+void Populate(void* block, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const std::size_t half = RoundUp(size / 2, kHugePage);
+  std::byte* const second = static_cast<std::byte*>(block) + half;
+  try {
+    std::thread other([second, rest = size - half] { ::madvise(second, rest, MADV_POPULATE_WRITE); });
+    ::madvise(block, half, MADV_POPULATE_WRITE);
+    other.join();
+  } catch (const std::system_error&) {
+    // No thread to be had: the pages come as the block is filled.
+  }
+#else
+  (void)block;
+  (void)size;
+#endif
+}
 
 }  // namespace
 
@@ -29,6 +53,7 @@ void* AllocatePages(std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without it the block is still whole
 #endif
+  if (size >= kPopulatedInParallel) Populate(block, size);
   return block;
 }
 

@@ -38,6 +38,18 @@ TEST(PagesTest, BlocksAreZeroedWritableAndApart) {
   for (const std::size_t i : {0, 2, 3}) platform::FreePages(blocks[i], sizes[i]);
 }
 
+// A block this large has its pages brought in on two threads as it is allocated: it must still
+// come zeroed and whole, to its last byte.
+TEST(PagesTest, ALargeBlockBroughtInOnTwoThreadsIsZeroedAndWhole) {
+  const std::size_t size = (std::size_t{9} << 20) + 1;
+  auto* block = static_cast<std::byte*>(platform::AllocatePages(size));
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(std::all_of(block, block + size, [](std::byte b) { return b == std::byte{0}; }));
+  Fill(block, size, 5);
+  EXPECT_TRUE(Holds(block, size, 5));
+  platform::FreePages(block, size);
+}
+
 TEST(PagesTest, PageVectorKeepsItsElementsAcrossGrowthPastTheMinimum) {
   platform::PageVector<std::uint32_t> values;
   const std::size_t count = platform::PageAllocator<std::uint32_t>::kMinimumBytes / sizeof(std::uint32_t) * 3;
