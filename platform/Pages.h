@@ -10,7 +10,7 @@ namespace platform {
 // Returns `bytes` of zeroed memory straight from the system, in huge pages where the system
 // offers them; null when it has none to give. Filling fresh memory page by page costs a
 // fault per 4 KB, which in a world-sized run cost more than the work done in it; a huge page
-// takes one fault per 2 MB.
+// takes one fault per 2 MB. A large block may come with its pages already brought in.
 void* AllocatePages(std::size_t bytes);
 // Gives back a block from AllocatePages; `bytes` is the size it was asked for.
 void FreePages(void* block, std::size_t bytes);
