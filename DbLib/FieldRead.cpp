@@ -8,6 +8,8 @@ FieldKind KindOf(const ZelDbTemplateEntry& field) {
   return FieldKind::kText;
 }
 
+bool TextIsItsBytes(const ZelDbTemplateEntry& field) { return KindOf(field) == FieldKind::kText && field.width != 1; }
+
 std::string_view FieldText(std::span<const std::byte> record, const ZelDbTemplateEntry& field) {
   const std::string_view bytes(reinterpret_cast<const char*>(record.data()) + field.offset,
                                static_cast<std::size_t>(field.width));

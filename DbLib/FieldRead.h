@@ -12,6 +12,9 @@
 enum class FieldKind { kText, kInteger, kNumber };
 
 FieldKind KindOf(const ZelDbTemplateEntry& field);
+// Tells whether a field's text as records show it (ZelDbRecord::GetFieldText) is FieldText,
+// its own bytes: for a text field wider than one byte. Numbers and one-byte fields are formatted.
+bool TextIsItsBytes(const ZelDbTemplateEntry& field);
 
 // Each read takes a record that holds the whole field, as the template guarantees.
 // Returns the text of the field: its bytes up to the first zero byte.

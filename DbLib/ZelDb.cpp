@@ -44,23 +44,28 @@ std::string_view CText(std::string_view text) { return text.substr(0, text.find(
 
 }  // namespace
 
-class ZelDb::SlotKeys final : public IndexedRecords {
+class ZelDb::Records : public IndexedRecords {
  public:
-  SlotKeys(const ZelDb& database, const IndexKeys& keys) : database_(database), keys_(keys) {}
+  explicit Records(const ZelDb& database) : database_(database) {}
+  std::span<const std::byte> BytesOf(std::uint32_t slot) const override { return database_.store_.Bytes(slot); }
+
+ protected:
+  const ZelDb& database_;
+};
+
+class ZelDb::SlotKeys final : public Records {
+ public:
+  SlotKeys(const ZelDb& database, const IndexKeys& keys) : Records(database), keys_(keys) {}
   std::string_view KeyOf(std::uint32_t slot, std::string& scratch) const override {
     if (!keys_.KeyOf(slot).empty()) return keys_.TextOf(slot);
     return database_.UnkeyedSortKey(slot, scratch);
   }
-  std::span<const std::byte> BytesOf(std::uint32_t slot) const override {
-    return database_.store_.Bytes(slot);
-  }
 
  private:
-  const ZelDb& database_;
   const IndexKeys& keys_;
 };
 
-class ZelDb::FieldTexts final : public IndexedRecords {
+class ZelDb::FieldTexts final : public Records {
  public:
   // Returns the keys when GetFieldText gives `field` as its record holds it in the template of
   // every record; else nothing. Raises as TemplateField::In does, at the first record whose
@@ -74,8 +79,8 @@ class ZelDb::FieldTexts final : public IndexedRecords {
       last = &layout;
       if (texts.Find(layout) != nullptr) continue;
       const ZelDbTemplateEntry& entry = field.In(layout);
-      // GetFieldText formats numbers and one-byte fields, and has no text for a record of no bytes.
-      if (KindOf(entry) != FieldKind::kText || entry.width == 1 || layout.GetRecordSize() <= 0) return std::nullopt;
+      // GetFieldText has no text of its own bytes for a record of no bytes.
+      if (!TextIsItsBytes(entry) || layout.GetRecordSize() <= 0) return std::nullopt;
       texts.entries_.emplace_back(&layout, &entry);
     }
     return texts;
@@ -84,19 +89,15 @@ class ZelDb::FieldTexts final : public IndexedRecords {
     const std::string_view text = FieldText(database_.store_.Bytes(slot), *Find(database_.store_.Layout(slot)));
     return text.empty() ? database_.UnkeyedSortKey(slot, scratch) : text;
   }
-  std::span<const std::byte> BytesOf(std::uint32_t slot) const override {
-    return database_.store_.Bytes(slot);
-  }
 
  private:
-  explicit FieldTexts(const ZelDb& database) : database_(database) {}
+  explicit FieldTexts(const ZelDb& database) : Records(database) {}
   const ZelDbTemplateEntry* Find(const ZelDbTemplate& layout) const {
     for (const auto& [known, entry] : entries_)
       if (known == &layout) return entry;
     return nullptr;
   }
 
-  const ZelDb& database_;
   // The field's entry in each template the records have: a few at most, the database's first.
   std::vector<std::pair<const ZelDbTemplate*, const ZelDbTemplateEntry*>> entries_;
 };
@@ -160,10 +161,7 @@ std::string_view ZelDb::UnkeyedSortKey(std::uint32_t slot, std::string& scratch)
   const ZelDbTemplate& layout = store_.Layout(slot);
   if (!bytes.empty() && layout.GetFieldCount() > 0) {
     // A text key is the record's own bytes up to the first NUL: nothing to format.
-    const ZelDbTemplateEntry& field = layout.GetFieldAt(0);
-    if (field.type != 'D' && field.type != 'I' && field.width != 1)
-      return CText({reinterpret_cast<const char*>(bytes.data()) + field.offset,
-                    static_cast<std::size_t>(field.width)});
+    if (const ZelDbTemplateEntry& field = layout.GetFieldAt(0); TextIsItsBytes(field)) return FieldText(bytes, field);
   }
   scratch = View(slot).GetFieldText(0);
   return CText(scratch);
@@ -455,6 +453,7 @@ std::int32_t ZelDb::CheckRecordSize() const {
 void ZelDb::CreateIndex(const std::string& path, const IndexGen& generator,
                         const std::optional<std::string>& filterField, std::int32_t filterMask) {
   MessageSink::Instance().Print("Creating index file %s\n", path.c_str());
+  CheckIndexable();
   WriteIndexFile(path,
                  IndexFileOf(generator, filterField, filterMask, static_cast<std::int32_t>(os_.NowUtc()), keys_,
                              &sortOrder_, sorter_),
@@ -484,7 +483,6 @@ platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
                                                    std::int32_t filterMask, std::int32_t timeStamp,
                                                    IndexKeys& keys, std::vector<std::int32_t>* order,
                                                    KeySort& sorter) const {
-  CheckIndexable();
   // Every key afresh, into an emptied key table with room for keys of the generator's width: a
   // key table grown as it fills would hold its texts up to three times over while they move.
   keys.Clear(SlotCount(), SlotCount() * static_cast<std::size_t>(std::max(generator.GetWidth(), 0)));

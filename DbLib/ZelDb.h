@@ -144,6 +144,7 @@ class ZelDb {
  private:
   // The slots' sort keys, bytes and positions as KeySort and IndexFileWriter read them: from a
   // key table, or from a text field where the records hold it.
+  class Records;
   class SlotKeys;
   class FieldTexts;
 
@@ -191,8 +192,8 @@ class ZelDb {
   std::span<const std::uint32_t> WrittenPositions() const;
   // Raises 0x20006 unless this is an open database: a DEX has no index files.
   void CheckIndexable() const;
-  // MakeIndexFile with the keys made into `keys` and, when given, the order they give into
-  // `order`, sorting with `sorter`.
+  // MakeIndexFile, once CheckIndexable passed, with the keys made into `keys` and, when given,
+  // the order they give into `order`, sorting with `sorter`.
   platform::PageVector<std::byte> IndexFileOf(const IndexGen& generator,
                                               const std::optional<std::string>& filterField,
                                               std::int32_t filterMask, std::int32_t timeStamp,

@@ -1,5 +1,7 @@
 #include "MergeLib/DiskWorkspace.h"
 
+#include <optional>
+
 #include "DbLib/ZelDb.h"
 #include "MergeLib/IndexRebuild.h"
 #include "PodLib/FileImage.h"
@@ -25,17 +27,15 @@ std::shared_ptr<ZelDb> DiskWorkspace::Database(const std::string& relativePath) 
 
 void DiskWorkspace::WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged,
                                 const IndexStep* indexStep) {
-  const std::string path = GetSimulatorDirectory() + relativePath;
-  if (indexStep == nullptr) {
-    merged->Write(path, Leftovers::kRemove);
-    return;
-  }
   // The index files are made from the merged records while the database file is written: at the
   // positions it writes them, they are what reading the file back would give.
-  merged->KeepWrittenPositions();
-  IndexRebuild index(*indexStep, *merged, Os());
-  merged->Write(path, Leftovers::kRemove);
-  index.Write();
+  std::optional<IndexRebuild> index;
+  if (indexStep != nullptr) {
+    merged->KeepWrittenPositions();
+    index.emplace(*indexStep, *merged, Os());
+  }
+  merged->Write(GetSimulatorDirectory() + relativePath, Leftovers::kRemove);
+  if (index) index->Write();
 }
 
 void OpenDatabaseFile(const std::string& relativePath, ZelDb& database, platform::Platform& os) {
