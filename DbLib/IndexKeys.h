@@ -9,7 +9,8 @@
 
 // The index keys of a database's records, by slot, as a generator stores them: the texts back
 // to back in one buffer. A database keeps one set for its records' handles; MakeIndexFile
-// makes its own, which leaves the database's keys as they were.
+// makes its own for keys that it reads more than once, which leaves the database's keys as
+// they were.
 class IndexKeys {
  public:
   // Drops every key and makes room for `slotCount` slots and, without growing, `textBytes` of

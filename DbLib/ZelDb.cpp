@@ -102,6 +102,25 @@ class ZelDb::FieldTexts final : public Records {
   std::vector<std::pair<const ZelDbTemplate*, const ZelDbTemplateEntry*>> entries_;
 };
 
+// Each key made from its record whenever it is read, and kept nowhere. For keys short enough
+// that the sort's prefix holds them whole, which are read once: a key table for them would be
+// memory filled and read back for nothing.
+class ZelDb::MadeKeys final : public Records {
+ public:
+  MadeKeys(const ZelDb& database, const IndexGen& generator) : Records(database), generator_(generator) {}
+  std::string_view KeyOf(std::uint32_t slot, std::string& scratch) const override {
+    ZelDbRecord record = database_.View(slot, nullptr);
+    generator_.MakeKey(record);
+    // As SlotKeys reads a key table.
+    if (record.GetKey().empty()) return database_.UnkeyedSortKey(slot, scratch);
+    scratch = record.GetKey();
+    return CText(scratch);
+  }
+
+ private:
+  const IndexGen& generator_;
+};
+
 ZelDb::ZelDb(platform::Platform& os) : os_(os) {}
 
 ZelDb::~ZelDb() { Reset(); }
@@ -148,11 +167,11 @@ ZelDbRecord& ZelDb::Handle(std::uint32_t slot) const {
   if (handles_.size() < SlotCount()) lender.handles_.resize(SlotCount());
   std::unique_ptr<ZelDbRecord>& handle = lender.handles_[slot];
   if (handle == nullptr)
-    handle.reset(new ZelDbRecord(*this, slot, lender.store_.Bytes(slot), store_.Layout(slot), lender.keys_));
+    handle.reset(new ZelDbRecord(*this, slot, lender.store_.Bytes(slot), store_.Layout(slot), &lender.keys_));
   return *handle;
 }
 
-ZelDbRecord ZelDb::View(std::uint32_t slot, IndexKeys& keys) const {
+ZelDbRecord ZelDb::View(std::uint32_t slot, IndexKeys* keys) const {
   return ZelDbRecord(*this, slot, Lender().store_.Bytes(slot), store_.Layout(slot), keys);
 }
 
@@ -470,6 +489,9 @@ platform::PageVector<std::byte> ZelDb::MakeIndexFile(const IndexGen& generator,
     if (const std::optional<FieldTexts> texts = FieldTexts::Of(*this, *field))
       return IndexFileFrom(*texts, generator, filterField, filterMask, timeStamp, nullptr, sorter);
   }
+  if (generator.GetWidth() <= static_cast<std::int32_t>(KeySort::kPrefixLength))
+    return IndexFileFrom(MadeKeys(*this, generator), generator, filterField, filterMask, timeStamp, nullptr, sorter);
+  // Longer keys are read again where their prefixes tie and for their entries: made once.
   IndexKeys keys;
   return IndexFileOf(generator, filterField, filterMask, timeStamp, keys, nullptr, sorter);
 }
@@ -487,7 +509,7 @@ platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
   // key table grown as it fills would hold its texts up to three times over while they move.
   keys.Clear(SlotCount(), SlotCount() * static_cast<std::size_t>(std::max(generator.GetWidth(), 0)));
   for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
-    ZelDbRecord record = View(slot, keys);
+    ZelDbRecord record = View(slot, &keys);
     generator.MakeKey(record);
   }
   return IndexFileFrom(SlotKeys(*this, keys), generator, filterField, filterMask, timeStamp, order, sorter);

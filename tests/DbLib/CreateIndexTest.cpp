@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "DbLib/DbiFormat.h"
 #include "DbLib/IndexGenField.h"
 #include "DbLib/IndexGenLatLon.h"
+#include "DbLib/IndexGenMulti.h"
 #include "DbLib/ZelDb.h"
 #include "common/ErrorCodes.h"
 #include "tests/DbLib/DbFixtures.h"
@@ -175,9 +177,21 @@ TEST_F(CreateIndexTest, TwoRunsDifferOnlyInTheTimeStamp) {
   EXPECT_EQ(one, two);
 }
 
-// MakeIndexFile reads a text field's keys where the records hold them; CreateIndex copies each
-// key into the records' key table. Both must give the same file, also for records merged from a
-// DEX whose template puts the field elsewhere, and for the fields whose text is formatted.
+// Short keys that hold a NUL: only the text before it sorts.
+class NulInKeys final : public IndexGen {
+ public:
+  NulInKeys() : IndexGen("nul", 4) {}
+  void MakeKey(ZelDbRecord& record) const override {
+    record.SetKey(record.GetFieldText("tflg") + std::string(1, '\0') + record.GetFieldText("tkey"));
+  }
+};
+
+// MakeIndexFile reads a text field's keys where the records hold them, and makes short keys
+// (a number's text, a lat/lon cell) as it sorts and encodes them; CreateIndex copies each key
+// into the records' key table. Both must give the same file, also for records merged from a DEX
+// whose template puts the fields elsewhere, for formatted texts, for short-width keys that run
+// past the sort's prefix (a cell of a longitude far out of range; a number and a flag), for
+// empty keys (sorted by field 0) and for keys that hold a NUL.
 TEST_F(CreateIndexTest, MakeIndexFileGivesTheFileCreateIndexWrites) {
   // The DEX's template: the same fields, tnam and tflg at other offsets, of another record size.
   sandbox_.Put("OTHER.DBT", "6\r\ntkey,4,8,C,key\r\ntnam,12,7,C,\r\ntflg,19,1,C,\r\ntnum,20,4,I,\r\n"
@@ -189,18 +203,26 @@ TEST_F(CreateIndexTest, MakeIndexFileGivesTheFileCreateIndexWrites) {
   auto dex = sandbox_.Open("UPDATE.DEX");
   FixedClockPlatform os(777);
   auto database = Database({RecordBytes({.key = "B", .number = 2, .flags = 'b', .name = "beta"}),
-                            RecordBytes({.key = "A", .number = 1, .flags = 0x41, .name = "sevench"}),
+                            RecordBytes({.key = "A", .number = 1, .latitude = -5000, .longitude = 1e15,
+                                         .flags = 0x41, .name = "sevench"}),
                             RecordBytes({.key = "LONGKEY9", .number = 30, .flags = 'a', .name = ""}),
                             RecordBytes({.key = std::string_view("C\0x", 3), .number = 2, .name = "beta"}),
-                            RecordBytes({.key = "D", .number = -4, .flags = 1, .name = "alpha"})},
+                            RecordBytes({.key = "D", .number = -4, .latitude = 9000, .longitude = 1e15,
+                                         .flags = 1, .name = "alpha"})},
                            os);
   database->Merge(*dex);
-  for (const char* field : {"tkey", "tnam", "tflg", "tnum"}) {
+  std::vector<std::unique_ptr<IndexGen>> generators;
+  for (const char* field : {"tkey", "tnam", "tflg", "tnum"})
+    generators.push_back(std::make_unique<IndexGenField>(*database, field));
+  generators.push_back(std::make_unique<IndexGenLatLon>(*database, "tlat", "tlon"));
+  generators.push_back(std::make_unique<IndexGenMulti>(*database, "tnum", "tflg"));
+  generators.push_back(std::make_unique<IndexGen>("none", 4));
+  generators.push_back(std::make_unique<NulInKeys>());
+  for (const std::unique_ptr<IndexGen>& generator : generators) {
     for (const std::optional<std::string>& filter : {std::optional<std::string>(), std::optional<std::string>("tflg")}) {
-      SCOPED_TRACE(testing::Message() << field << (filter ? " filtered" : ""));
-      const IndexGenField generator(*database, field);
-      const platform::PageVector<std::byte> made = database->MakeIndexFile(generator, filter, 0x41, 777);
-      database->CreateIndex(sandbox_.PathOf("SAME.DBI"), generator, filter, 0x41);
+      SCOPED_TRACE(testing::Message() << generator->GetName() << (filter ? " filtered" : ""));
+      const platform::PageVector<std::byte> made = database->MakeIndexFile(*generator, filter, 0x41, 777);
+      database->CreateIndex(sandbox_.PathOf("SAME.DBI"), *generator, filter, 0x41);
       EXPECT_EQ(Bytes(made.begin(), made.end()), sandbox_.Read("SAME.DBI"));
     }
   }
