@@ -2,4 +2,4 @@
 
 IndexGen::IndexGen(std::string name, std::int32_t width) : name_(std::move(name)), width_(width) {}
 
-void IndexGen::MakeKey(ZelDbRecord& record) const { record.SetKey({}); }
+std::string IndexGen::KeyFor(const ZelDbRecord& /*record*/) const { return {}; }

@@ -21,9 +21,11 @@ class IndexGen {
 
   std::string GetName() const { return name_; }
   std::int32_t GetWidth() const { return width_; }
-  // Computes the record's key and stores it with ZelDbRecord::SetKey.
-  virtual void MakeKey(ZelDbRecord& record) const;
-  // Returns the field whose text (ZelDbRecord::GetFieldText) MakeKey stores as each record's
+  // Returns the record's key.
+  virtual std::string KeyFor(const ZelDbRecord& record) const;
+  // Stores the record's key (KeyFor) with ZelDbRecord::SetKey.
+  void MakeKey(ZelDbRecord& record) const { record.SetKey(KeyFor(record)); }
+  // Returns the field whose text (ZelDbRecord::GetFieldText) KeyFor gives as each record's
   // key, when it stores that and nothing else; else null. Where that text is the record's own
   // bytes, an index file reads its keys where the records hold them instead of making them.
   virtual const TemplateField* KeyText() const { return nullptr; }

@@ -5,8 +5,8 @@ IndexGenAica::IndexGenAica(const ZelDb& database)
       icao_(database.GetTemplate(), "aica"),
       faa_(database.GetTemplate(), "afaa") {}
 
-void IndexGenAica::MakeKey(ZelDbRecord& record) const {
+std::string IndexGenAica::KeyFor(const ZelDbRecord& record) const {
   std::string key = record.GetFieldText(icao_.IndexIn(record.Template()));
   if (key.size() == 2) key = record.GetFieldText(faa_.IndexIn(record.Template()));
-  record.SetKey(std::move(key));
+  return key;
 }

@@ -12,7 +12,7 @@ class IndexGenAica final : public IndexGen {
   // Raises 0x2000a when `database`'s template has no field "aica".
   explicit IndexGenAica(const ZelDb& database);
   // Raises 0x2000a when a two-character "aica" needs an "afaa" the template lacks.
-  void MakeKey(ZelDbRecord& record) const override;
+  std::string KeyFor(const ZelDbRecord& record) const override;
 
  private:
   TemplateField icao_;

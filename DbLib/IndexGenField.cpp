@@ -3,6 +3,6 @@
 IndexGenField::IndexGenField(const ZelDb& database, const std::string& field)
     : IndexGen(field, database.GetTemplate().GetField(field).width), field_(database.GetTemplate(), field) {}
 
-void IndexGenField::MakeKey(ZelDbRecord& record) const {
-  record.SetKey(record.GetFieldText(field_.IndexIn(record.Template())));
+std::string IndexGenField::KeyFor(const ZelDbRecord& record) const {
+  return record.GetFieldText(field_.IndexIn(record.Template()));
 }

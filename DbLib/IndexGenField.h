@@ -11,7 +11,7 @@ class IndexGenField final : public IndexGen {
  public:
   // Raises 0x2000a when `database`'s template has no field `field`.
   IndexGenField(const ZelDb& database, const std::string& field);
-  void MakeKey(ZelDbRecord& record) const override;
+  std::string KeyFor(const ZelDbRecord& record) const override;
   const TemplateField* KeyText() const override { return &field_; }
 
  private:

@@ -88,10 +88,10 @@ const std::array<double, IndexGenLatLon::kBandCount>& IndexGenLatLon::bandTable(
 IndexGenLatLon::IndexGenLatLon(const ZelDb& database, const std::string& latField, const std::string& lonField)
     : IndexGen("ltln", 7), latField_(database.GetTemplate(), latField), lonField_(database.GetTemplate(), lonField) {}
 
-void IndexGenLatLon::MakeKey(ZelDbRecord& record) const {
+std::string IndexGenLatLon::KeyFor(const ZelDbRecord& record) const {
   const double latitude = CoordinateOf(record, latField_, "latitude");
   const double longitude = CoordinateOf(record, lonField_, "longitude");
-  record.SetKey(CellKey(latitude, longitude));
+  return CellKey(latitude, longitude);
 }
 
 std::string IndexGenLatLon::CellKey(double latitudeSeconds, double longitudeSeconds) {

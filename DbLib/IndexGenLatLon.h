@@ -19,7 +19,7 @@ class IndexGenLatLon final : public IndexGen {
 
   IndexGenLatLon(const ZelDb& database, const std::string& latField, const std::string& lonField);
   // Raises 0x2000a for a missing field, 0x20009 for a field that is not of type 'D'.
-  void MakeKey(ZelDbRecord& record) const override;
+  std::string KeyFor(const ZelDbRecord& record) const override;
 
   // Returns the key of a latitude and longitude in arc-seconds.
   static std::string CellKey(double latitudeSeconds, double longitudeSeconds);

@@ -23,10 +23,10 @@ IndexGenMulti::IndexGenMulti(const ZelDb& database, const std::string& firstFiel
       firstWidth_(database.GetTemplate().GetField(firstField).width),
       secondWidth_(database.GetTemplate().GetField(secondField).width) {}
 
-void IndexGenMulti::MakeKey(ZelDbRecord& record) const {
+std::string IndexGenMulti::KeyFor(const ZelDbRecord& record) const {
   const ZelDbTemplate& layout = record.Template();
   const std::string second = record.GetFieldText(secondField_.IndexIn(layout));
   std::string key = record.GetFieldText(firstField_.IndexIn(layout)) + second;
   key.resize(std::min(key.size(), static_cast<std::size_t>(GetWidth())));
-  record.SetKey(std::move(key));
+  return key;
 }

@@ -14,7 +14,7 @@ class IndexGenMulti final : public IndexGen {
   // Raises 0x2000a when `database`'s template lacks the first or the second field, and
   // 0x2000b "Invalid file" when their widths together exceed 32 bits.
   IndexGenMulti(const ZelDb& database, const std::string& firstField, const std::string& secondField);
-  void MakeKey(ZelDbRecord& record) const override;
+  std::string KeyFor(const ZelDbRecord& record) const override;
 
  private:
   TemplateField firstField_;

@@ -109,11 +109,9 @@ class ZelDb::MadeKeys final : public Records {
  public:
   MadeKeys(const ZelDb& database, const IndexGen& generator) : Records(database), generator_(generator) {}
   std::string_view KeyOf(std::uint32_t slot, std::string& scratch) const override {
-    ZelDbRecord record = database_.View(slot, nullptr);
-    generator_.MakeKey(record);
+    scratch = generator_.KeyFor(database_.View(slot));
     // As SlotKeys reads a key table.
-    if (record.GetKey().empty()) return database_.UnkeyedSortKey(slot, scratch);
-    scratch = record.GetKey();
+    if (scratch.empty()) return database_.UnkeyedSortKey(slot, scratch);
     return CText(scratch);
   }
 
@@ -167,11 +165,11 @@ ZelDbRecord& ZelDb::Handle(std::uint32_t slot) const {
   if (handles_.size() < SlotCount()) lender.handles_.resize(SlotCount());
   std::unique_ptr<ZelDbRecord>& handle = lender.handles_[slot];
   if (handle == nullptr)
-    handle.reset(new ZelDbRecord(*this, slot, lender.store_.Bytes(slot), store_.Layout(slot), &lender.keys_));
+    handle.reset(new ZelDbRecord(*this, slot, lender.store_.Bytes(slot), store_.Layout(slot), lender.keys_));
   return *handle;
 }
 
-ZelDbRecord ZelDb::View(std::uint32_t slot, IndexKeys* keys) const {
+ZelDbRecord ZelDb::View(std::uint32_t slot, IndexKeys& keys) const {
   return ZelDbRecord(*this, slot, Lender().store_.Bytes(slot), store_.Layout(slot), keys);
 }
 
@@ -509,7 +507,7 @@ platform::PageVector<std::byte> ZelDb::IndexFileOf(const IndexGen& generator,
   // key table grown as it fills would hold its texts up to three times over while they move.
   keys.Clear(SlotCount(), SlotCount() * static_cast<std::size_t>(std::max(generator.GetWidth(), 0)));
   for (std::uint32_t slot = 0; slot < SlotCount(); ++slot) {
-    ZelDbRecord record = View(slot, &keys);
+    ZelDbRecord record = View(slot, keys);
     generator.MakeKey(record);
   }
   return IndexFileFrom(SlotKeys(*this, keys), generator, filterField, filterMask, timeStamp, order, sorter);

@@ -158,10 +158,9 @@ class ZelDb {
   ZelDb& Lender() const;
   // Returns the handle of `slot`, made on first asking.
   ZelDbRecord& Handle(std::uint32_t slot) const;
-  // Returns a handle on `slot` that lives only as long as the caller keeps it; its key goes to
-  // `keys`, or stays in the handle when null.
-  ZelDbRecord View(std::uint32_t slot, IndexKeys* keys) const;
-  ZelDbRecord View(std::uint32_t slot) const { return View(slot, &Lender().keys_); }
+  // Returns a handle on `slot` that lives only as long as the caller keeps it; its key goes to `keys`.
+  ZelDbRecord View(std::uint32_t slot, IndexKeys& keys) const;
+  ZelDbRecord View(std::uint32_t slot) const { return View(slot, Lender().keys_); }
   // Returns the sort key of a slot without an index key: the text of field 0 up to its first
   // NUL, formatted into `scratch` when it is not the record's own bytes.
   std::string_view UnkeyedSortKey(std::uint32_t slot, std::string& scratch) const;

@@ -47,12 +47,12 @@ ZelDbRecord::ZelDbRecord(const ZelDbRecord& other)
 }
 
 ZelDbRecord::ZelDbRecord(const ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
-                         const ZelDbTemplate& dbTemplate, IndexKeys* keys)
+                         const ZelDbTemplate& dbTemplate, IndexKeys& keys)
     : data_(bytes.empty() ? nullptr : bytes.data()),
       size_(bytes.size()),
       dbTemplate_(&dbTemplate),
       database_(&database),
-      keys_(keys),
+      keys_(&keys),
       slot_(slot) {}
 
 std::string ZelDbRecord::GetFieldText(std::int32_t index) const {

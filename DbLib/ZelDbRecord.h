@@ -68,10 +68,9 @@ class ZelDbRecord {
 
  private:
   friend class ZelDb;
-  // A handle on slot `slot` of `database`, whose bytes are `bytes` and whose key goes to `keys`
-  // (kept in the handle when null).
+  // A handle on slot `slot` of `database`, whose bytes are `bytes` and whose key goes to `keys`.
   ZelDbRecord(const ZelDb& database, std::uint32_t slot, std::span<std::byte> bytes,
-              const ZelDbTemplate& dbTemplate, IndexKeys* keys);
+              const ZelDbTemplate& dbTemplate, IndexKeys& keys);
 
   std::unique_ptr<std::byte[]> ownedBytes_;  // a constructed record's bytes; null for a handle
   std::byte* data_ = nullptr;                // null when the record holds no bytes

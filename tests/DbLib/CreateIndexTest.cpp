@@ -181,8 +181,8 @@ TEST_F(CreateIndexTest, TwoRunsDifferOnlyInTheTimeStamp) {
 class NulInKeys final : public IndexGen {
  public:
   NulInKeys() : IndexGen("nul", 4) {}
-  void MakeKey(ZelDbRecord& record) const override {
-    record.SetKey(record.GetFieldText("tflg") + std::string(1, '\0') + record.GetFieldText("tkey"));
+  std::string KeyFor(const ZelDbRecord& record) const override {
+    return record.GetFieldText("tflg") + std::string(1, '\0') + record.GetFieldText("tkey");
   }
 };
 
