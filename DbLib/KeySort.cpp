@@ -68,20 +68,21 @@ std::span<const KeySort::Item> KeySort::Sort(std::size_t slotCount, const SortKe
   const std::span<Item> ordered = items.last(run);
   std::ranges::reverse(ordered);  // from the lowest position up: in key order
   if (run == count) return items;
-  spare_.resize(count);
+  // The rest is sorted and merged in through a buffer of its size only: merged from the front,
+  // the order never overtakes the ordered items it has yet to read.
+  spare_.resize(rest.size());
   SortByKey(keys, rest, spare_);
-  const std::span<Item> sorted = spare_;
+  const std::span<Item> sortedRest = spare_;
+  std::ranges::copy(rest, sortedRest.begin());
   std::size_t fromRest = 0;
-  std::size_t fromOrdered = 0;
-  for (Item& next : sorted) {
+  std::size_t fromOrdered = rest.size();
+  for (std::size_t next = 0; fromRest < sortedRest.size(); ++next) {
     // On equal keys the rest, at higher positions, comes first.
-    const bool takeRest = fromOrdered == ordered.size() ||
-                          (fromRest < rest.size() && !less(ordered[fromOrdered], rest[fromRest]));
-    next = takeRest ? rest[fromRest++] : ordered[fromOrdered++];
+    const bool takeRest = fromOrdered == count || !less(items[fromOrdered], sortedRest[fromRest]);
+    items[next] = takeRest ? sortedRest[fromRest++] : items[fromOrdered++];
   }
-  // The order stays in one buffer: the other goes, as what the caller makes from the order
-  // next would otherwise find it still held.
-  std::swap(items_, spare_);
+  // The buffer goes, as what the caller makes from the order next would otherwise find it
+  // still held.
   spare_ = platform::PageVector<Item>();
   return items_;
 }

@@ -22,7 +22,8 @@ class SortKeySource {
 // bytes, whole keys read only where prefixes tie; the leading positions that lie in strictly
 // ascending key order already are not sorted again but merged in. The buffer of the order
 // stays from one sort to the next, so that sorting as many items again faults in less fresh
-// memory; the second one that sorting needs goes when the sort returns.
+// memory; the second one, as large as the items that are sorted rather than merged in, goes
+// when the sort returns.
 class KeySort {
  public:
   // How many leading bytes of a sort key the radix passes order by.
