@@ -143,7 +143,7 @@ class ZelDb {
 
  private:
   // The slots' sort keys, bytes and positions as KeySort and IndexFileWriter read them: from a
-  // key table, or from a text field where the records hold it.
+  // key table, from a text field where the records hold it, or made as they are read.
   class Records;
   class SlotKeys;
   class FieldTexts;

@@ -74,9 +74,9 @@ struct IndexFileImage {
 };
 // Hands `take` each index file of `step` for `database` in turn, as IndexRebuild would write it
 // now, the headers stamped with `timeStamp`; `take` may keep the bytes, which are dropped
-// otherwise when it returns, so that only one file is held at a time. Writes nothing and leaves the database as it was. Raises what IndexRebuild
-// raises before it writes; a template that lacks a generator's field raises before the first
-// file.
+// otherwise when it returns, so that only one file is held at a time. Writes nothing and leaves
+// the database as it was. Raises what IndexRebuild raises before it writes; a template that
+// lacks a generator's field raises before the first file.
 void ForEachIndexFile(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp,
                       const std::function<void(IndexFileImage& file)>& take);
 // Returns every index file of `step` for `database` as ForEachIndexFile makes them.
