@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -59,18 +60,31 @@ std::string PathResolver::Resolve(std::string_view path) const {
   // The usual case costs one lstat: the path exists as given, so every component matches exactly.
   if (posix.empty() || EntryExists(posix)) return posix;
 
-  std::string resolved = posix.front() == '/' ? "/" : "";
-  bool searching = true;  // false once a component exists in no case: nothing below it can exist
-  std::size_t start = 0;
-  while (start < posix.size()) {
+  std::vector<std::string_view> components;
+  for (std::size_t start = 0; start < posix.size();) {
     std::size_t end = posix.find('/', start);
     if (end == std::string::npos) end = posix.size();
-    const std::string_view component = std::string_view(posix).substr(start, end - start);
+    if (end > start) components.push_back(std::string_view(posix).substr(start, end - start));
     start = end + 1;
-    if (component.empty()) continue;
-    std::string candidate = Join(resolved, component);
+  }
+  if (components.empty()) return posix;
+  const std::string root = posix.front() == '/' ? "/" : "";
+  // The longest leading part that exists as given matches exactly, component by component, so
+  // the search begins after it: most often the parent of a name about to be created, found by
+  // one more lstat instead of one for each folder above it.
+  std::size_t matched = components.size() - 1;  // the whole path does not exist
+  std::string resolved;
+  for (;; --matched) {
+    resolved = root;
+    for (std::size_t i = 0; i < matched; ++i) resolved = Join(resolved, components[i]);
+    if (matched == 0 || EntryExists(resolved)) break;
+  }
+
+  bool searching = true;  // false once a component exists in no case: nothing below it can exist
+  for (std::size_t i = matched; i < components.size(); ++i) {
+    std::string candidate = Join(resolved, components[i]);
     if (searching && !EntryExists(candidate)) {
-      const std::string variant = FindCaseVariant(resolved.empty() ? "." : resolved, component);
+      const std::string variant = FindCaseVariant(resolved.empty() ? "." : resolved, components[i]);
       if (variant.empty()) {
         searching = false;
       } else {

@@ -30,6 +30,7 @@ void MakeTree(const TempDir& dir) {
   dir.Write("Database/aB", "");
   dir.Write("Database/ab", "");
   dir.Write("Database/Airport.dbd", "");
+  dir.Write("Database/Sub/Deep.txt", "");
 }
 
 struct Case {
@@ -42,11 +43,14 @@ constexpr Case kCases[] = {
     {"DATABASE\\AIRPORT.DBD", "Database/Airport.dbd"},  // backslashes, every component by case
     {"database\\ab", "Database/ab"},                    // an exact match wins over its variants
     {"DATABASE\\aB", "Database/aB"},
-    {"DATABASE\\AB", "Database/Ab"},                      // no exact match: the lexically first
-    {"DATABASE\\New.Dbi", "Database/New.Dbi"},            // a new name keeps the case given
-    {"NoFolder\\DATABASE\\X", "NoFolder/DATABASE/X"},     // below a missing folder nothing is looked up
-    {"DATABASE\\", "Database/"},                          // a trailing separator stays
-    {"DATABASE\\\\AIRPORT.DBD", "Database/Airport.dbd"},  // empty components fall away
+    {"DATABASE\\AB", "Database/Ab"},                       // no exact match: the lexically first
+    {"DATABASE\\New.Dbi", "Database/New.Dbi"},             // a new name keeps the case given
+    {"NoFolder\\DATABASE\\X", "NoFolder/DATABASE/X"},      // below a missing folder nothing is looked up
+    {"DATABASE\\", "Database/"},                           // a trailing separator stays
+    {"DATABASE\\\\AIRPORT.DBD", "Database/Airport.dbd"},   // empty components fall away
+    {"Database\\AIRPORT.DBD", "Database/Airport.dbd"},     // folders as given, then a name by case
+    {"DATABASE\\Sub\\DEEP.TXT", "Database/Sub/Deep.txt"},  // by case, exactly, by case again
+    {"Database\\Sub\\New", "Database/Sub/New"},            // every folder as given, a new name
 };
 
 TEST(PathResolverTest, ResolvesAbsolutePathsComponentByComponent) {
