@@ -78,8 +78,10 @@ int NewestRun(const fs::path& simulator) {
 void ExpectWholeArchives(const fs::path& simulator, const std::vector<Snapshot>& expected) {
   for (const auto& [name, bytes] : Archives(simulator)) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
-                            [&](const Snapshot& archives) { return archives.at(name) == bytes; }))
+    // Named again for the lambda: clang 14 cannot capture a structured binding.
+    EXPECT_TRUE(std::any_of(
+        expected.begin(), expected.end(),
+        [&archive = name, &held = bytes](const Snapshot& archives) { return archives.at(archive) == held; }))
         << "an archive that is none of those expected";
     EXPECT_NO_THROW(ArchiveFiles(simulator / "SYSTEM" / name));
   }
