@@ -1,9 +1,11 @@
 #include "MergeLib/DexMerger.h"
 
+#include <memory>
 #include <utility>
 
 #include "MergeLib/DiskWorkspace.h"
 #include "MergeLib/KnownDatabases.h"
+#include "MergeLib/MergeAhead.h"
 #include "MergeLib/MergeSequence.h"
 #include "MergeLib/PodRebuild.h"
 #include "PodLib/InstallationLayout.h"
@@ -28,16 +30,34 @@ void DexMerger::Setup() {
   }
 }
 
-void DexMerger::MergeDex(const std::string& name, const MergeOptions& options) {
+void DexMerger::MergeDex(const std::string& name, const MergeOptions& options, const std::string* next) {
   removeAfterPacking = !options.keepFiles;
   DiskWorkspace workspace(os_);
-  MergeListener unheard;
+  OpenedMerge merge;
+  if (ahead_ != nullptr && ahead_->Name() == name) {
+    merge = ahead_->Take();
+  } else {
+    MergeListener unheard;
+    merge = OpenDexMerge(name, options, workspace, unheard);
+    ApplyDexMerge(merge, unheard);
+  }
+  ahead_.reset();
   // Returns with the databases released: the archive is packed without them in memory.
-  const MergedDatabase merged = MergeDexFile(name, options, workspace, unheard);
+  const MergedDatabase merged = WriteDexMerge(std::move(merge), workspace);
   const KnownDatabase* known = merged.known;
   if (known != nullptr) {
+    // The next file is read now and merged while this archive is packed, which leaves the
+    // other processor idle otherwise. -S and -R rewrite DEX files: their merges wait their turn.
+    std::unique_ptr<MergeAhead> ahead;
+    if (next != nullptr && !options.updateSizes && !options.matchRunways)
+      ahead = std::make_unique<MergeAhead>(*next, workspace);
     RunPodStep(*known, removeAfterPacking ? AfterPacking::kRemoveFiles : AfterPacking::kKeepFiles, os_);
     MessageSink::Flush();
+    // Finished before the archives close, which the files it read may lie in.
+    if (ahead != nullptr) {
+      ahead->Finish();
+      if (!ahead->MustBeRemade(*known, os_)) ahead_ = std::move(ahead);
+    }
   }
   CloseAllPods();
   MessageSink& messages = MessageSink::Instance();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "MergeLib/InstallationLock.h"
+#include "MergeLib/MergeAhead.h"
 #include "MergeLib/MergeOptions.h"
 #include "MergeLib/RunRecorder.h"
 #include "platform/Platform.h"
@@ -28,7 +30,9 @@ class DexMerger {
   // Merges DEX file `name` into the database its header names (MergeDexFile on the disk),
   // which writes the result and its index files into DATABASE, then rebuilds that database's
   // archive and puts it in place, keeping the archive from before the first merge as the backup.
-  void MergeDex(const std::string& name, const MergeOptions& options);
+  // `next`, when given, is the file the next MergeDex merges, with the same options: it may be
+  // read and merged while this archive is packed (MergeAhead).
+  void MergeDex(const std::string& name, const MergeOptions& options, const std::string* next = nullptr);
   // Records how the run ended, once it is over (RunRecorder::End).
   void EndRun(const RunEnding& ending);
 
@@ -39,4 +43,6 @@ class DexMerger {
   RunRecorder recorder_;
   // Set by each MergeDex: without -K the packed files leave DATABASE.
   bool removeAfterPacking = true;
+  // The next file's merge, made while the last archive was packed; null when there is none.
+  std::unique_ptr<MergeAhead> ahead_;
 };

@@ -11,44 +11,62 @@
 
 MergedDatabase MergeDexFile(const std::string& name, const MergeOptions& options, MergeWorkspace& workspace,
                             MergeListener& listener) {
+  OpenedMerge merge = OpenDexMerge(name, options, workspace, listener);
+  ApplyDexMerge(merge, listener);
+  return WriteDexMerge(std::move(merge), workspace);
+}
+
+OpenedMerge OpenDexMerge(const std::string& name, const MergeOptions& options, MergeWorkspace& workspace,
+                         MergeListener& listener) {
   if (options.updateSizes) UpdateRecordSize(name, workspace, listener);
   if (options.matchRunways) MatchRunwayKeys(name, workspace, listener);
   // Each step's progress lines show when it ends; they are held back only within a step.
   MessageSink::Flush();
 
-  MessageSink& messages = MessageSink::Instance();
-  // Made before the target: records appended to the target keep using the DEX's template, so
-  // the DEX database must outlive it.
-  ZelDb dex(workspace.Os());
+  OpenedMerge merge;
+  merge.dex = std::make_unique<ZelDb>(workspace.Os());
+  ZelDb& dex = *merge.dex;
   workspace.OpenDex(name, dex);
   listener.DexOpened(dex);
   dex.CheckRecordSize();
 
   const std::string storedName = dex.GetHeader()->GetName();
-  const std::string relativePath = InDatabaseFolder(storedName);
-  messages.Print("Adding to database %s\n", relativePath.c_str());
+  merge.relativePath = InDatabaseFolder(storedName);
+  MessageSink::Instance().Print("Adding to database %s\n", merge.relativePath.c_str());
   const KnownDatabase* known = FindKnownDatabaseFile(workspace.Os().ToUpper(storedName));
-  MergedDatabase merged{known, {known != nullptr ? known->stem : storedName}};
-  DatabaseChanges& changes = merged.changes;
+  merge.merged = {known, {known != nullptr ? known->stem : storedName}};
 
-  std::shared_ptr<ZelDb> target = workspace.Database(relativePath);
-  target->CheckRecordSize();
-  listener.MergeStarting(*target, known);
-  changes.recordsBefore = target->GetRecordCount();
-  target->Merge(dex, [&](MergeChange change, const ZelDbRecord& record) {
+  merge.target = workspace.Database(merge.relativePath);
+  merge.target->CheckRecordSize();
+  listener.MergeStarting(*merge.target, known);
+  return merge;
+}
+
+void ApplyDexMerge(OpenedMerge& merge, MergeListener& listener) {
+  DatabaseChanges& changes = merge.merged.changes;
+  ZelDb& target = *merge.target;
+  changes.recordsBefore = target.GetRecordCount();
+  target.Merge(*merge.dex, [&](MergeChange change, const ZelDbRecord& record) {
     if (change == MergeChange::kAdded) ++changes.added;
     if (change == MergeChange::kReplaced) ++changes.replaced;
     if (change == MergeChange::kDeleted) ++changes.deleted;
     listener.RecordChanged(change, record);
   });
-  changes.recordsAfter = target->GetRecordCount();
+  changes.recordsAfter = target.GetRecordCount();
   // The DEX's records are merged; its template stays, for the records appended from it.
-  dex.Reset();
-  target->Sort();
+  merge.dex->Reset();
+  target.Sort();
+}
+
+MergedDatabase WriteDexMerge(OpenedMerge&& merge, MergeWorkspace& workspace) {
   // The merge's lines show before the database is written; writing it prints none.
   MessageSink::Flush();
+  const KnownDatabase* known = merge.merged.known;
   // Handed over: in memory, what is written replaces the merged database.
-  workspace.WriteMerged(relativePath, std::move(target), known != nullptr ? known->indexStep : nullptr);
+  workspace.WriteMerged(merge.relativePath, std::move(merge.target),
+                        known != nullptr ? known->indexStep : nullptr);
   MessageSink::Flush();
+  MergedDatabase merged = std::move(merge.merged);
+  merge.dex.reset();
   return merged;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "MergeLib/MergeListener.h"
@@ -7,6 +8,7 @@
 #include "MergeLib/MergeWorkspace.h"
 #include "MergeLib/RunRecord.h"
 
+class ZelDb;
 struct KnownDatabase;
 
 // What one merge did to its database.
@@ -15,11 +17,30 @@ struct MergedDatabase {
   DatabaseChanges changes;     // named by the stem, or by the DEX header's name when `known` is null
 };
 
+// One merge between its steps: the DEX file and its database read and checked, then merged and
+// sorted, then written. Records appended to the target keep using the DEX's template, so `dex`
+// outlives `target`.
+struct OpenedMerge {
+  std::unique_ptr<ZelDb> dex;
+  std::shared_ptr<ZelDb> target;  // handed over when written
+  std::string relativePath;       // the target's, e.g. DATABASE\AIRPORT.DBD
+  MergedDatabase merged;
+};
+
 // Carries DEX file `name` through the steps of one merge, in the order kalvoreth takes them:
 // -S (UpdateRecordSize) and -R (MatchRunwayKeys) as `options` ask, the record-size checks of
 // the DEX file and of its database, the merge, the sort, writing the merged database and its
 // index step. Reads and writes only through `workspace`, prints the merge's progress lines and
 // tells `listener` what it does. Raises where the merge stops. Packing the archive is not a
-// step of this: only a run on disk does it (DexMerger).
+// step of this: only a run on disk does it (DexMerger). The three steps below, one after
+// another, are this.
 MergedDatabase MergeDexFile(const std::string& name, const MergeOptions& options, MergeWorkspace& workspace,
                             MergeListener& listener);
+// The steps up to the merge: all the reading (and with -S or -R, the rewriting) that it does.
+OpenedMerge OpenDexMerge(const std::string& name, const MergeOptions& options, MergeWorkspace& workspace,
+                         MergeListener& listener);
+// The merge and the sort, in memory only: no file is read or written.
+void ApplyDexMerge(OpenedMerge& merge, MergeListener& listener);
+// Writes the merged database and its index step; returns what the merge did, the databases
+// released.
+MergedDatabase WriteDexMerge(OpenedMerge&& merge, MergeWorkspace& workspace);

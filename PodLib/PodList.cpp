@@ -33,6 +33,14 @@ int OpenPod(const std::string& name, platform::Platform& os) {
 
 void CloseAllPods() { SearchList().clear(); }
 
+bool OpenPodHolds(const std::string& archiveName, const std::string& name, platform::Platform& os) {
+  const std::string upperPath = os.ToUpper(FullPath(archiveName, os));
+  const std::string relativeName = RelativeName(name, os);
+  for (const PodFile& archive : SearchList())
+    if (archive.GetName() == upperPath) return !archive.FindEntry(relativeName).IsEmpty();
+  return false;
+}
+
 int FindFile(const std::string& name, FileImage& image, FileSource source, platform::Platform& os) {
   const std::string relativeName = RelativeName(name, os);
   const std::string fullPath = GetSimulatorDirectory() + relativeName;

@@ -20,6 +20,10 @@ enum class Replace { kNo, kYes };
 int OpenPod(const std::string& name, platform::Platform& os = platform::Default());
 // Closes every archive; images attached to them become invalid.
 void CloseAllPods();
+// Tells whether the open archive `archiveName` (relative, as for OpenPod) holds file `name`;
+// false when it is not open.
+bool OpenPodHolds(const std::string& archiveName, const std::string& name,
+                  platform::Platform& os = platform::Default());
 // Fills `image` with file `name`; raises 2 "Unable to open %s" when no source holds it.
 int FindFile(const std::string& name, FileImage& image, FileSource source,
              platform::Platform& os = platform::Default());

@@ -28,9 +28,10 @@ void MergeAll(const CommandLine& commandLine, platform::Platform& os) {
   DexMerger merger(SwitchNames(commandLine), commandLine.names, os);
   try {
     RaisingFailedAllocations([&] {
-      for (const std::string& name : commandLine.names) {
+      const std::vector<std::string>& names = commandLine.names;
+      for (std::size_t i = 0; i < names.size(); ++i) {
         merger.Setup();
-        merger.MergeDex(name, commandLine.merge);
+        merger.MergeDex(names[i], commandLine.merge, i + 1 < names.size() ? &names[i + 1] : nullptr);
       }
     });
   } catch (const LocatedException& error) {

@@ -1,5 +1,6 @@
 #include "common/MessageSink.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstddef>
 #include <string>
@@ -13,7 +14,17 @@ namespace {
 // lines of one step never wait long.
 constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
+// This thread's Holding's text; null while none lives.
+thread_local std::string* heldText = nullptr;
+
 }  // namespace
+
+MessageSink::Holding::Holding(std::string& held) {
+  assert(heldText == nullptr);
+  heldText = &held;
+}
+
+MessageSink::Holding::~Holding() { heldText = nullptr; }
 
 MessageSink& MessageSink::Instance() {
   static MessageSink sink;
@@ -39,16 +50,29 @@ void MessageSink::Print(const char* format, ...) {
   if (length < static_cast<int>(sizeof buffer)) {
     va_end(again);
     buffer[sizeof buffer - 1] = '\0';
-    callback(userData, buffer);
+    Deliver(buffer);
     return;
   }
   std::string text(static_cast<std::size_t>(length), '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
-  callback(userData, text.c_str());
+  Deliver(text.c_str());
+}
+
+void MessageSink::Release(const std::string& held) {
+  if (!held.empty()) Deliver(held.c_str());
+}
+
+void MessageSink::Deliver(const char* text) {
+  if (heldText != nullptr) {
+    *heldText += text;
+  } else {
+    callback(userData, text);
+  }
 }
 
 platform::Status MessageSink::Flush() {
+  if (heldText != nullptr) return platform::kOk;
   MessageSink& sink = Instance();
   sink.WritePending();
   return std::exchange(sink.failure_, platform::kOk);

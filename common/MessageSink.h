@@ -35,6 +35,19 @@ class MessageSink {
   // and writes the whole block once it is large.
   static void WriteToStream(void* userData, const char* text);
 
+  // While one lives, what its thread prints goes to `held` instead of the callback, and Flush on
+  // that thread writes nothing: the lines of a merge made ahead of its turn wait for it there.
+  // Not nested.
+  class Holding {
+   public:
+    explicit Holding(std::string& held);
+    ~Holding();
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+  };
+  // Hands text that a Holding kept to the callback, as printed now.
+  void Release(const std::string& held);
+
   Callback callback = &MessageSink::WriteToStream;
   void* userData = this;
   std::FILE* stream = stdout;
@@ -46,6 +59,8 @@ class MessageSink {
   MessageSink() = default;
   ~MessageSink();
 
+  // Hands `text` to the callback, or to this thread's Holding.
+  void Deliver(const char* text);
   // Writes `pending_` to the stream and empties it.
   void WritePending();
 

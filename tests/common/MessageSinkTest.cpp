@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "common/MessageSink.h"
 #include "common/DivertedMessages.h"
@@ -59,6 +60,24 @@ TEST(MessageSinkTest, WriteToStreamHoldsTheTextBackUntilABlockIsFullOrItIsFlushe
   EXPECT_GT(unflushed.size(), afterFlush.size() + 100'000);
   EXPECT_LT(unflushed.size(), afterFlush.size() + lines.size());
   EXPECT_EQ(all, afterFlush + lines);
+}
+
+TEST(MessageSinkTest, HeldLinesWaitForReleaseWhileTheOtherThreadsPrintAsEver) {
+  const DivertedMessages captured;
+  MessageSink& sink = MessageSink::Instance();
+  std::string held;
+  std::thread ahead([&] {
+    const MessageSink::Holding hold(held);
+    sink.Print("Adding to database %s\n", "DATABASE\\NAVAID.DBD");
+    MessageSink::Flush();  // writes nothing from a holding thread
+    sink.Print("Adding record %s\n", std::string(2000, 'K').c_str());
+  });
+  ahead.join();
+  sink.Print("Database merge successful!\n");
+  EXPECT_EQ(captured.Text(), "Database merge successful!\n");
+  sink.Release(held);
+  EXPECT_EQ(captured.Text(), "Database merge successful!\nAdding to database DATABASE\\NAVAID.DBD\nAdding record " +
+                                 std::string(2000, 'K') + "\n");
 }
 
 }  // namespace

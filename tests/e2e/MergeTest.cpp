@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "PodLib/FileImage.h"
+#include "PodLib/PodWriter.h"
 #include "common/ErrorCodes.h"
 #include "platform/ExitStatus.h"
 #include "tests/support/ArchiveFiles.h"
@@ -177,6 +179,36 @@ TEST(MergeTest, ASecondDexForTheSameDatabaseMergesIntoTheFirstOnesResult) {
         EXPECT_EQ(std::find(keys.begin(), keys.end(), key), keys.end());
     }
   }
+}
+
+TEST(MergeTest, EachFileReadsWhatTheArchivesHoldOnceTheFileBeforeItIsInPlace) {
+  // The next file is read while the archive before it is packed. Here that archive also holds a
+  // NAVAID.DBD of no records, ahead of NAVAID.POD's in the search; the rebuilt archive packs
+  // only AIRPORT's own files, so the navaid merge must read NAVAID.POD's, as it does when the
+  // files are merged one run at a time.
+  const Installation sim;
+  std::map<std::string, Bytes> airportFiles = ArchiveFiles(sim.System("AIRPORT.POD"));
+  Bytes emptyNavaids = ArchiveFiles(sim.System("NAVAID.POD")).at("DATABASE\\NAVAID.DBD");
+  emptyNavaids.resize(56);
+  std::fill(emptyNavaids.begin() + 16, emptyNavaids.begin() + 20, std::byte{0});  // the record count
+  airportFiles["DATABASE\\NAVAID.DBD"] = emptyNavaids;
+  {
+    PodWriter writer;
+    writer.InitPod3("Airport database", 1000, 1000, "test", "test");
+    std::vector<FileImage> images(airportFiles.size());
+    std::size_t i = 0;
+    for (const auto& [name, bytes] : airportFiles) {
+      images[i].Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), name, 0);
+      writer.AddFile(images[i++]);
+    }
+    writer.Write(sim.System("AIRPORT.POD").string());
+  }
+
+  const ToolResult result = sim.Run({sim.Dex("AIRPORT.DEX"), sim.Dex("NAVAID.DEX")});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+  EXPECT_FALSE(ArchiveFiles(sim.System("AIRPORT.POD")).contains("DATABASE\\NAVAID.DBD"));
+  ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("NAVAID.POD")).at("DATABASE\\NAVAID.DBD")),
+                   sim.Sample().Dex("NAVAID.DEX"));
 }
 
 TEST(MergeTest, RoutesHaveNoIndexStep) {
