@@ -211,6 +211,23 @@ TEST(MergeTest, EachFileReadsWhatTheArchivesHoldOnceTheFileBeforeItIsInPlace) {
                    sim.Sample().Dex("NAVAID.DEX"));
 }
 
+TEST(MergeTest, AFileThatCannotBeReadStopsTheRunOnceTheFilesBeforeItAreInPlace) {
+  // Read while the archive before it is packed, it fails where and as it would at its turn.
+  const Installation sim;
+  const std::string missing = (sim.Root() / "DEX" / "MISSING.DEX").string();
+  const ToolResult result = sim.Run({sim.Dex("AIRPORT.DEX"), missing, sim.Dex("NAVAID.DEX")});
+  EXPECT_EQ(result.exitStatus, platform::ExitStatusForError(platform::kErrorFileNotFound));
+  const std::vector<std::string> lines = StepLines(result.standardOutput);
+  const auto success = std::find(lines.begin(), lines.end(), "Database merge successful!");
+  ASSERT_NE(success, lines.end()) << result.standardOutput;
+  ASSERT_EQ(lines.end() - success, 4) << result.standardOutput;
+  EXPECT_EQ(success[1], "An error has occurred:");
+  EXPECT_EQ(success[2], "Unable to open " + missing);
+  EXPECT_TRUE(success[3].starts_with("Error code 0x2 in ")) << success[3];
+  EXPECT_TRUE(fs::exists(sim.System("AIRPORT.ZEL")));
+  EXPECT_FALSE(fs::exists(sim.System("NAVAID.ZEL")));
+}
+
 TEST(MergeTest, RoutesHaveNoIndexStep) {
   const Installation sim;
   const ToolResult result = sim.Run({sim.Dex("ATSROUTE.DEX")});
