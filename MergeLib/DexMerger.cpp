@@ -1,6 +1,7 @@
 #include "MergeLib/DexMerger.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "MergeLib/DiskWorkspace.h"
@@ -33,17 +34,16 @@ void DexMerger::Setup() {
 void DexMerger::MergeDex(const std::string& name, const MergeOptions& options, const std::string* next) {
   removeAfterPacking = !options.keepFiles;
   DiskWorkspace workspace(os_);
-  OpenedMerge merge;
-  if (ahead_ != nullptr && ahead_->Name() == name) {
-    merge = ahead_->Take();
-  } else {
-    MergeListener unheard;
-    merge = OpenDexMerge(name, options, workspace, unheard);
-    ApplyDexMerge(merge, unheard);
-  }
+  std::optional<OpenedMerge> made;
+  if (ahead_ != nullptr && ahead_->Name() == name) made = ahead_->Take();
   ahead_.reset();
+  if (!made) {
+    MergeListener unheard;
+    made = OpenDexMerge(name, options, workspace, unheard);
+    ApplyDexMerge(*made, unheard);
+  }
   // Returns with the databases released: the archive is packed without them in memory.
-  const MergedDatabase merged = WriteDexMerge(std::move(merge), workspace);
+  const MergedDatabase merged = WriteDexMerge(std::move(*made), workspace);
   const KnownDatabase* known = merged.known;
   if (known != nullptr) {
     // The next file is read now and merged while this archive is packed, which leaves the
@@ -53,11 +53,9 @@ void DexMerger::MergeDex(const std::string& name, const MergeOptions& options, c
       ahead = std::make_unique<MergeAhead>(*next, workspace);
     RunPodStep(*known, removeAfterPacking ? AfterPacking::kRemoveFiles : AfterPacking::kKeepFiles, os_);
     MessageSink::Flush();
-    // Finished before the archives close, which the files it read may lie in.
-    if (ahead != nullptr) {
-      ahead->Finish();
-      if (!ahead->MustBeRemade(*known, os_)) ahead_ = std::move(ahead);
-    }
+    // Asked while the archives it read from are open; its merge goes on while this one's
+    // archive is put in place.
+    if (ahead != nullptr && !ahead->ReadWhatPackingChanges(*known, os_)) ahead_ = std::move(ahead);
   }
   CloseAllPods();
   MessageSink& messages = MessageSink::Instance();

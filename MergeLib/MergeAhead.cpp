@@ -22,6 +22,7 @@ MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace) : name_(std:
     failed_ = true;
     return;
   }
+  read_ = {merge_.relativePath, merge_.dex->GetTemplatePath(), merge_.target->GetTemplatePath()};
   const auto mergeAndSort = [this] {
     const MessageSink::Holding hold(held_);
     try {
@@ -34,22 +35,17 @@ MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace) : name_(std:
   try {
     merging_ = std::async(std::launch::async, mergeAndSort);
   } catch (const std::system_error&) {
-    // No thread to be had: Finish makes it.
+    // No thread to be had: Take makes it.
     merging_ = std::async(std::launch::deferred, mergeAndSort);
   }
 }
 
-MergeAhead::~MergeAhead() { Finish(); }
+// A future of std::async waits for its thread as it goes, merging_ first of the members.
+MergeAhead::~MergeAhead() = default;
 
-void MergeAhead::Finish() {
-  if (merging_.valid()) merging_.get();
-}
-
-bool MergeAhead::MustBeRemade(const KnownDatabase& packed, platform::Platform& os) const {
-  if (failed_) return true;
+bool MergeAhead::ReadWhatPackingChanges(const KnownDatabase& packed, platform::Platform& os) const {
   const std::vector<std::string> packedFiles = packed.PackedFiles();
-  for (const std::string& read :
-       {merge_.relativePath, merge_.dex->GetTemplatePath(), merge_.target->GetTemplatePath()}) {
+  for (const std::string& read : read_) {
     const std::string name = os.ToUpper(read);
     for (const std::string& file : packedFiles)
       if (os.ToUpper(file) == name) return true;
@@ -58,8 +54,9 @@ bool MergeAhead::MustBeRemade(const KnownDatabase& packed, platform::Platform& o
   return false;
 }
 
-OpenedMerge MergeAhead::Take() {
-  Finish();
+std::optional<OpenedMerge> MergeAhead::Take() {
+  if (merging_.valid()) merging_.get();
+  if (failed_) return std::nullopt;
   MessageSink::Instance().Release(held_);
   held_.clear();
   return std::move(merge_);
