@@ -18,13 +18,19 @@ std::vector<PodFile>& SearchList() {
   return archives;
 }
 
+// Returns the open archive at `fullPath`, or null.
+const PodFile* FindOpenPod(const std::string& fullPath, platform::Platform& os) {
+  const std::string upperPath = os.ToUpper(fullPath);
+  for (const PodFile& archive : SearchList())
+    if (archive.GetName() == upperPath) return &archive;
+  return nullptr;
+}
+
 }  // namespace
 
 int OpenPod(const std::string& name, platform::Platform& os) {
   const std::string fullPath = FullPath(name, os);
-  const std::string upperPath = os.ToUpper(fullPath);
-  for (const PodFile& archive : SearchList())
-    if (archive.GetName() == upperPath) return 0;
+  if (FindOpenPod(fullPath, os) != nullptr) return 0;
   PodFile archive(os);
   archive.Open(fullPath);
   SearchList().push_back(archive);
@@ -34,11 +40,8 @@ int OpenPod(const std::string& name, platform::Platform& os) {
 void CloseAllPods() { SearchList().clear(); }
 
 bool OpenPodHolds(const std::string& archiveName, const std::string& name, platform::Platform& os) {
-  const std::string upperPath = os.ToUpper(FullPath(archiveName, os));
-  const std::string relativeName = RelativeName(name, os);
-  for (const PodFile& archive : SearchList())
-    if (archive.GetName() == upperPath) return !archive.FindEntry(relativeName).IsEmpty();
-  return false;
+  const PodFile* archive = FindOpenPod(FullPath(archiveName, os), os);
+  return archive != nullptr && !archive->FindEntry(RelativeName(name, os)).IsEmpty();
 }
 
 int FindFile(const std::string& name, FileImage& image, FileSource source, platform::Platform& os) {
