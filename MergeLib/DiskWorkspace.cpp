@@ -32,7 +32,7 @@ void DiskWorkspace::WriteMerged(const std::string& relativePath, std::shared_ptr
   std::optional<IndexRebuild> index;
   if (indexStep != nullptr) {
     merged->KeepWrittenPositions();
-    index.emplace(*indexStep, *merged, Os());
+    index.emplace(*indexStep, *merged, static_cast<std::int32_t>(Os().NowUtc()), Os());
   }
   merged->Write(GetSimulatorDirectory() + relativePath, Leftovers::kRemove);
   if (index) index->Write();

@@ -63,13 +63,14 @@ struct IndexRebuild::Making {
   ParallelInOrder<platform::PageVector<std::byte>> files;
 };
 
-IndexRebuild::IndexRebuild(const IndexStep& step, const ZelDb& database, platform::Platform& os)
+IndexRebuild::IndexRebuild(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp,
+                           platform::Platform& os)
     : step_(step), os_(os) {
   // Every generator exists before the first file is written, so a template that lacks a field
   // leaves all of this database's index files as they were; the error waits for Write, which
   // raises it where making the generators there would have.
   try {
-    making_ = std::make_unique<Making>(step, database, static_cast<std::int32_t>(os.NowUtc()));
+    making_ = std::make_unique<Making>(step, database, timeStamp);
   } catch (...) {
     notMade_ = std::current_exception();
   }

@@ -46,10 +46,10 @@ struct IndexStep {
 // Write is called: a template that lacks a generator's field raises after the progress line,
 // before the first file. `database` holds the step's database file as written, or as it is
 // about to be: read back, or the merged database with its positions kept
-// (ZelDb::KeepWrittenPositions). One time stamp, taken as the object is made, serves every file.
+// (ZelDb::KeepWrittenPositions). Every file's header bears `timeStamp`.
 class IndexRebuild {
  public:
-  IndexRebuild(const IndexStep& step, const ZelDb& database, platform::Platform& os);
+  IndexRebuild(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp, platform::Platform& os);
   // Waits for the files being made; those not begun are not made.
   ~IndexRebuild();
   IndexRebuild(const IndexRebuild&) = delete;

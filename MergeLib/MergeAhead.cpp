@@ -1,5 +1,6 @@
 #include "MergeLib/MergeAhead.h"
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -23,11 +24,14 @@ MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace) : name_(std:
     return;
   }
   read_ = {merge_.relativePath, merge_.dex->GetTemplatePath(), merge_.target->GetTemplatePath()};
-  const auto mergeAndSort = [this] {
+  const auto timeStamp = static_cast<std::int32_t>(workspace.Os().NowUtc());
+  // Begun as soon as the merge is sorted, the index files are mostly made when the run takes it.
+  const auto mergeAndSort = [this, timeStamp, &os = workspace.Os()] {
     const MessageSink::Holding hold(held_);
     try {
       MergeListener unheard;
       ApplyDexMerge(merge_, unheard);
+      BeginIndexStep(merge_, timeStamp, os);
     } catch (...) {
       failed_ = true;
     }

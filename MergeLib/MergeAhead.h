@@ -12,14 +12,15 @@
 struct KnownDatabase;
 
 // The next DEX file's merge, made while the archive before it is packed and put in place: read
-// at once on the calling thread, then merged and sorted on a thread of its own, its progress
-// lines held back until the run takes it. A merge that fails here, or that read what rebuilding
+// at once on the calling thread, then merged and sorted on a thread of its own, which then
+// begins its index step (BeginIndexStep), its progress lines held back until the run takes it. A merge that fails here, or that read what rebuilding
 // the archive before it changes, is not taken: the run makes it again at its turn, so that what
 // the run prints, writes and raises is what merging one file after another gives.
 class MergeAhead {
  public:
   // Reads DEX file `name` and its database through `workspace` (OpenDexMerge without -S or -R,
-  // which rewrite the DEX), then begins the merge and the sort, which need no file. Raises nothing.
+  // which rewrite the DEX), then begins the merge, the sort and the index files' making, which
+  // need no file; the index files bear the time of this call. Raises nothing.
   MergeAhead(std::string name, MergeWorkspace& workspace);
   // Waits for the merge under way; one not begun is not made.
   ~MergeAhead();

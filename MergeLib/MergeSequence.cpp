@@ -58,13 +58,29 @@ void ApplyDexMerge(OpenedMerge& merge, MergeListener& listener) {
   target.Sort();
 }
 
+void BeginIndexStep(OpenedMerge& merge, std::int32_t timeStamp, platform::Platform& os) {
+  const KnownDatabase* known = merge.merged.known;
+  if (known == nullptr || known->indexStep == nullptr) return;
+  // The files describe the database as it is written next: in its sort order.
+  merge.target->KeepWrittenPositions();
+  merge.index = std::make_unique<IndexRebuild>(*known->indexStep, *merge.target, timeStamp, os);
+}
+
 MergedDatabase WriteDexMerge(OpenedMerge&& merge, MergeWorkspace& workspace) {
   // The merge's lines show before the database is written; writing it prints none.
   MessageSink::Flush();
   const KnownDatabase* known = merge.merged.known;
-  // Handed over: in memory, what is written replaces the merged database.
-  workspace.WriteMerged(merge.relativePath, std::move(merge.target),
-                        known != nullptr ? known->indexStep : nullptr);
+  if (merge.index != nullptr) {
+    // The index step reads the database to its end, so it goes before the database does.
+    const std::shared_ptr<ZelDb> indexed = merge.target;
+    workspace.WriteMerged(merge.relativePath, std::move(merge.target), nullptr);
+    merge.index->Write();
+    merge.index.reset();
+  } else {
+    // Handed over: in memory, what is written replaces the merged database.
+    workspace.WriteMerged(merge.relativePath, std::move(merge.target),
+                          known != nullptr ? known->indexStep : nullptr);
+  }
   MessageSink::Flush();
   MergedDatabase merged = std::move(merge.merged);
   merge.dex.reset();

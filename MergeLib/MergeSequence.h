@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "MergeLib/IndexRebuild.h"
 #include "MergeLib/MergeListener.h"
 #include "MergeLib/MergeOptions.h"
 #include "MergeLib/MergeWorkspace.h"
@@ -19,12 +21,13 @@ struct MergedDatabase {
 
 // One merge between its steps: the DEX file and its database read and checked, then merged and
 // sorted, then written. Records appended to the target keep using the DEX's template, so `dex`
-// outlives `target`.
+// outlives `target`, which outlives `index`, made from it.
 struct OpenedMerge {
   std::unique_ptr<ZelDb> dex;
   std::shared_ptr<ZelDb> target;  // handed over when written
   std::string relativePath;       // the target's, e.g. DATABASE\AIRPORT.DBD
   MergedDatabase merged;
+  std::unique_ptr<IndexRebuild> index;  // the index step, when begun before the write (BeginIndexStep)
 };
 
 // Carries DEX file `name` through the steps of one merge, in the order kalvoreth takes them:
@@ -41,6 +44,10 @@ OpenedMerge OpenDexMerge(const std::string& name, const MergeOptions& options, M
                          MergeListener& listener);
 // The merge and the sort, in memory only: no file is read or written.
 void ApplyDexMerge(OpenedMerge& merge, MergeListener& listener);
+// For a run on disk: begins the index step of the merged and sorted database, its files made
+// from here on, on threads of their own, stamped `timeStamp`, and written through `os` by
+// WriteDexMerge once the database is. Nothing for a database without index files.
+void BeginIndexStep(OpenedMerge& merge, std::int32_t timeStamp, platform::Platform& os);
 // Writes the merged database and its index step; returns what the merge did, the databases
 // released.
 MergedDatabase WriteDexMerge(OpenedMerge&& merge, MergeWorkspace& workspace);
