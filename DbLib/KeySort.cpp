@@ -6,9 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/ForEachPiece.h"
 #include "common/Raise.h"
 
 namespace {
+
+// Fewer slots than this are not worth a thread of their own.
+constexpr std::size_t kSlotsAPiece = std::size_t{1} << 16;
 
 // Tells whether a's key comes before b's; the scratch strings hold keys that must be formatted.
 class KeyLess {
@@ -47,17 +51,20 @@ std::span<const KeySort::Item> KeySort::Sort(std::size_t slotCount, const SortKe
   items_.resize(count);
   const std::span<Item> items = items_;
   // Items go in from the highest position down: a stable sort keeps that order among equal
-  // keys, which is the order equal keys take.
-  std::string scratch;
-  // Given positions scatter the items: each item's place is asked for some slots ahead.
-  constexpr std::size_t kFetchDistance = 16;
-  for (std::uint32_t slot = 0; slot < count; ++slot) {
-    if (!ownPositions && slot + kFetchDistance < count)
-      __builtin_prefetch(&items[count - 1 - positions[slot + kFetchDistance]], 1);
-    const std::string_view key = keys.KeyOf(slot, scratch);
-    const std::size_t position = ownPositions ? slot : positions[slot];
-    items[count - 1 - position] = {PrefixOf(key), slot, key.size() > kPrefixLength};
-  }
+  // keys, which is the order equal keys take. Each slot has a place of its own, so pieces of
+  // the slots fill at once.
+  ForEachPiece(count, kSlotsAPiece, [&](std::size_t begin, std::size_t end) {
+    std::string scratch;
+    // Given positions scatter the items: each item's place is asked for some slots ahead.
+    constexpr std::size_t kFetchDistance = 16;
+    for (auto slot = static_cast<std::uint32_t>(begin); slot < end; ++slot) {
+      if (!ownPositions && slot + kFetchDistance < end)
+        __builtin_prefetch(&items[count - 1 - positions[slot + kFetchDistance]], 1);
+      const std::string_view key = keys.KeyOf(slot, scratch);
+      const std::size_t position = ownPositions ? slot : positions[slot];
+      items[count - 1 - position] = {PrefixOf(key), slot, key.size() > kPrefixLength};
+    }
+  });
   // Records often lie in key order already, with new ones after them: the leading positions
   // in strictly ascending key order (the end of `items`) stay as they are, and only the rest
   // is sorted, then merged in.
