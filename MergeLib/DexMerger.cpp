@@ -1,5 +1,6 @@
 #include "MergeLib/DexMerger.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -31,12 +32,25 @@ void DexMerger::Setup() {
   }
 }
 
-void DexMerger::MergeDex(const std::string& name, const MergeOptions& options, const std::string* next) {
+namespace {
+
+// Files merged ahead of their turn: a large database after a small one is mostly merged and
+// indexed by then. Each more would hold one more database in memory.
+constexpr std::size_t kMergedAhead = 2;
+
+}  // namespace
+
+void DexMerger::MergeDex(const std::string& name, const MergeOptions& options,
+                         std::span<const std::string> following) {
   removeAfterPacking = !options.keepFiles;
   DiskWorkspace workspace(os_);
   std::optional<OpenedMerge> made;
-  if (ahead_ != nullptr && ahead_->Name() == name) made = ahead_->Take();
-  ahead_.reset();
+  // Merges made ahead for other files than the ones this run went on with are not this one's.
+  if (!ahead_.empty() && ahead_.front()->Name() != name) ahead_.clear();
+  if (!ahead_.empty()) {
+    made = ahead_.front()->Take();
+    ahead_.pop_front();
+  }
   if (!made) {
     MergeListener unheard;
     made = OpenDexMerge(name, options, workspace, unheard);
@@ -46,16 +60,11 @@ void DexMerger::MergeDex(const std::string& name, const MergeOptions& options, c
   const MergedDatabase merged = WriteDexMerge(std::move(*made), workspace);
   const KnownDatabase* known = merged.known;
   if (known != nullptr) {
-    // The next file is read now and merged while this archive is packed, which leaves the
-    // other processor idle otherwise. -S and -R rewrite DEX files: their merges wait their turn.
-    std::unique_ptr<MergeAhead> ahead;
-    if (next != nullptr && !options.updateSizes && !options.matchRunways)
-      ahead = std::make_unique<MergeAhead>(*next, workspace);
+    // The next files are read now and merged while this archive is packed, which leaves the
+    // other processors idle otherwise. -S and -R rewrite DEX files: their merges wait their turn.
+    if (!options.updateSizes && !options.matchRunways) MergeAheadOf(following, *known, workspace);
     RunPodStep(*known, removeAfterPacking ? AfterPacking::kRemoveFiles : AfterPacking::kKeepFiles, os_);
     MessageSink::Flush();
-    // Asked while the archives it read from are open; its merge goes on while this one's
-    // archive is put in place.
-    if (ahead != nullptr && !ahead->ReadWhatPackingChanges(*known, os_)) ahead_ = std::move(ahead);
   }
   CloseAllPods();
   MessageSink& messages = MessageSink::Instance();
@@ -70,6 +79,19 @@ void DexMerger::MergeDex(const std::string& name, const MergeOptions& options, c
   }
   messages.Print("Database merge successful!\n");
   MessageSink::Flush();
+}
+
+void DexMerger::MergeAheadOf(std::span<const std::string> following, const KnownDatabase& packing,
+                             MergeWorkspace& workspace) {
+  // Each is asked about what the merges before its turn change: this one's archive, then the
+  // files merged ahead before it. One whose files could not be read leaves the rest unknown.
+  std::vector<MergeFootprint> before{{"", &packing}};
+  for (std::size_t i = 0; i < std::min(kMergedAhead, following.size()); ++i) {
+    if (i == ahead_.size()) ahead_.push_back(std::make_unique<MergeAhead>(following[i], workspace, before));
+    const std::optional<MergeFootprint>& footprint = ahead_[i]->Footprint();
+    if (!footprint) return;
+    before.push_back(*footprint);
+  }
 }
 
 void DexMerger::EndRun(const RunEnding& ending) { recorder_.End(ending); }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,19 +32,25 @@ class DexMerger {
   // Merges DEX file `name` into the database its header names (MergeDexFile on the disk),
   // which writes the result and its index files into DATABASE, then rebuilds that database's
   // archive and puts it in place, keeping the archive from before the first merge as the backup.
-  // `next`, when given, is the file the next MergeDex merges, with the same options: it may be
-  // read and merged while this archive is packed (MergeAhead).
-  void MergeDex(const std::string& name, const MergeOptions& options, const std::string* next = nullptr);
+  // `following` are the files the next calls merge, in order, with the same options: the first
+  // few may be read and merged while this archive is packed (MergeAhead).
+  void MergeDex(const std::string& name, const MergeOptions& options,
+                std::span<const std::string> following = {});
   // Records how the run ended, once it is over (RunRecorder::End).
   void EndRun(const RunEnding& ending);
 
  private:
+  // Merges the first few of `following` ahead, those not under way yet, as the archive of
+  // `packing` is about to be packed.
+  void MergeAheadOf(std::span<const std::string> following, const KnownDatabase& packing,
+                    MergeWorkspace& workspace);
+
   platform::Platform& os_;
   // Taken once for the whole run: every Setup() finds the same directory.
   std::optional<InstallationLock> lock_;
   RunRecorder recorder_;
   // Set by each MergeDex: without -K the packed files leave DATABASE.
   bool removeAfterPacking = true;
-  // The next file's merge, made while the last archive was packed; null when there is none.
-  std::unique_ptr<MergeAhead> ahead_;
+  // The merges of the files that the next calls take, in order, made ahead of their turn.
+  std::deque<std::unique_ptr<MergeAhead>> ahead_;
 };

@@ -13,7 +13,8 @@
 #include "PodLib/PodList.h"
 #include "common/MessageSink.h"
 
-MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace) : name_(std::move(name)) {
+MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace, const std::vector<MergeFootprint>& before)
+    : name_(std::move(name)) {
   // Whatever stops the merge here stops it again at its turn, which raises it then.
   try {
     const MessageSink::Holding hold(held_);
@@ -23,8 +24,16 @@ MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace) : name_(std:
     failed_ = true;
     return;
   }
-  read_ = {merge_.relativePath, merge_.dex->GetTemplatePath(), merge_.target->GetTemplatePath()};
-  const auto timeStamp = static_cast<std::int32_t>(workspace.Os().NowUtc());
+  footprint_ = MergeFootprint{merge_.relativePath, merge_.merged.known};
+  files_ = {merge_.relativePath, merge_.dex->GetTemplatePath(), merge_.target->GetTemplatePath()};
+  platform::Platform& os = workspace.Os();
+  for (const MergeFootprint& change : before) {
+    if (ReadWhatChanges(change, os)) {
+      failed_ = true;
+      return;
+    }
+  }
+  const auto timeStamp = static_cast<std::int32_t>(os.NowUtc());
   // Begun as soon as the merge is sorted, the index files are mostly made when the run takes it.
   const auto mergeAndSort = [this, timeStamp, &os = workspace.Os()] {
     const MessageSink::Holding hold(held_);
@@ -47,13 +56,18 @@ MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace) : name_(std:
 // A future of std::async waits for its thread as it goes, merging_ first of the members.
 MergeAhead::~MergeAhead() = default;
 
-bool MergeAhead::ReadWhatPackingChanges(const KnownDatabase& packed, platform::Platform& os) const {
-  const std::vector<std::string> packedFiles = packed.PackedFiles();
-  for (const std::string& read : read_) {
-    const std::string name = os.ToUpper(read);
-    for (const std::string& file : packedFiles)
-      if (os.ToUpper(file) == name) return true;
-    if (OpenPodHolds(packed.ArchivePath(), read, os)) return true;
+bool MergeAhead::ReadWhatChanges(const MergeFootprint& change, platform::Platform& os) const {
+  std::vector<std::string> changed;
+  if (!change.written.empty()) changed.push_back(change.written);
+  if (change.rebuilt != nullptr) {
+    const std::vector<std::string> packed = change.rebuilt->PackedFiles();
+    changed.insert(changed.end(), packed.begin(), packed.end());
+  }
+  for (const std::string& file : files_) {
+    const std::string name = os.ToUpper(file);
+    for (const std::string& other : changed)
+      if (os.ToUpper(other) == name) return true;
+    if (change.rebuilt != nullptr && OpenPodHolds(change.rebuilt->ArchivePath(), file, os)) return true;
   }
   return false;
 }

@@ -1,5 +1,7 @@
 #include "app/RunLoop.h"
 
+#include <span>
+
 #include "MergeLib/DexMerger.h"
 #include "app/CommandLine.h"
 #include "app/Console.h"
@@ -31,7 +33,7 @@ void MergeAll(const CommandLine& commandLine, platform::Platform& os) {
       const std::vector<std::string>& names = commandLine.names;
       for (std::size_t i = 0; i < names.size(); ++i) {
         merger.Setup();
-        merger.MergeDex(names[i], commandLine.merge, i + 1 < names.size() ? &names[i + 1] : nullptr);
+        merger.MergeDex(names[i], commandLine.merge, std::span(names).subspan(i + 1));
       }
     });
   } catch (const LocatedException& error) {

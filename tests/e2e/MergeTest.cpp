@@ -182,33 +182,56 @@ TEST(MergeTest, ASecondDexForTheSameDatabaseMergesIntoTheFirstOnesResult) {
 }
 
 TEST(MergeTest, EachFileReadsWhatTheArchivesHoldOnceTheFileBeforeItIsInPlace) {
-  // The next file is read while the archive before it is packed. Here that archive also holds a
-  // NAVAID.DBD of no records, ahead of NAVAID.POD's in the search; the rebuilt archive packs
+  // The files after the first are read while its archive is packed. Here that archive also holds
+  // a NAVAID.DBD of no records, ahead of NAVAID.POD's in the search; the rebuilt archive packs
   // only AIRPORT's own files, so the navaid merge must read NAVAID.POD's, as it does when the
-  // files are merged one run at a time.
-  const Installation sim;
-  std::map<std::string, Bytes> airportFiles = ArchiveFiles(sim.System("AIRPORT.POD"));
-  Bytes emptyNavaids = ArchiveFiles(sim.System("NAVAID.POD")).at("DATABASE\\NAVAID.DBD");
-  emptyNavaids.resize(56);
-  std::fill(emptyNavaids.begin() + 16, emptyNavaids.begin() + 20, std::byte{0});  // the record count
-  airportFiles["DATABASE\\NAVAID.DBD"] = emptyNavaids;
-  {
-    PodWriter writer;
-    writer.InitPod3("Airport database", 1000, 1000, "test", "test");
-    std::vector<FileImage> images(airportFiles.size());
-    std::size_t i = 0;
-    for (const auto& [name, bytes] : airportFiles) {
-      images[i].Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), name, 0);
-      writer.AddFile(images[i++]);
+  // files are merged one run at a time, whether it comes next or after the next.
+  for (const std::vector<std::string>& dexFiles : {std::vector<std::string>{"AIRPORT.DEX", "NAVAID.DEX"},
+                                                   std::vector<std::string>{"AIRPORT.DEX", "COMM.DEX", "NAVAID.DEX"}}) {
+    SCOPED_TRACE(dexFiles.size());
+    const Installation sim;
+    std::map<std::string, Bytes> airportFiles = ArchiveFiles(sim.System("AIRPORT.POD"));
+    Bytes emptyNavaids = ArchiveFiles(sim.System("NAVAID.POD")).at("DATABASE\\NAVAID.DBD");
+    emptyNavaids.resize(56);
+    std::fill(emptyNavaids.begin() + 16, emptyNavaids.begin() + 20, std::byte{0});  // the record count
+    airportFiles["DATABASE\\NAVAID.DBD"] = emptyNavaids;
+    {
+      PodWriter writer;
+      writer.InitPod3("Airport database", 1000, 1000, "test", "test");
+      std::vector<FileImage> images(airportFiles.size());
+      std::size_t i = 0;
+      for (const auto& [name, bytes] : airportFiles) {
+        images[i].Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), name, 0);
+        writer.AddFile(images[i++]);
+      }
+      writer.Write(sim.System("AIRPORT.POD").string());
     }
-    writer.Write(sim.System("AIRPORT.POD").string());
-  }
 
-  const ToolResult result = sim.Run({sim.Dex("AIRPORT.DEX"), sim.Dex("NAVAID.DEX")});
+    std::vector<std::string> arguments;
+    for (const std::string& dex : dexFiles) arguments.push_back(sim.Dex(dex));
+    const ToolResult result = sim.Run(arguments);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+    EXPECT_FALSE(ArchiveFiles(sim.System("AIRPORT.POD")).contains("DATABASE\\NAVAID.DBD"));
+    ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("NAVAID.POD")).at("DATABASE\\NAVAID.DBD")),
+                     sim.Sample().Dex("NAVAID.DEX"));
+  }
+}
+
+TEST(MergeTest, AFileMergedAheadMergesIntoWhatTheFileBeforeItWrites) {
+  // Read while the navaid archive is packed, before the first airport merge is written.
+  const Installation sim;
+  const ToolResult result = sim.Run({sim.Dex("NAVAID.DEX"), sim.Dex("AIRPORT.DEX"), sim.Dex("AIRPORT.DEX")});
   ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
-  EXPECT_FALSE(ArchiveFiles(sim.System("AIRPORT.POD")).contains("DATABASE\\NAVAID.DBD"));
-  ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("NAVAID.POD")).at("DATABASE\\NAVAID.DBD")),
-                   sim.Sample().Dex("NAVAID.DEX"));
+  const SampleDex& navaids = sim.Sample().Dex("NAVAID.DEX");
+  const SampleDex& airports = sim.Sample().Dex("AIRPORT.DEX");
+  const auto count = [](const std::vector<std::string>& keys) { return static_cast<int>(keys.size()); };
+  // The second airport merge replaces what the first one added and finds deleted what it deleted.
+  EXPECT_EQ(CountLines(result.standardOutput, "Adding record "), count(navaids.addedKeys) + count(airports.addedKeys));
+  EXPECT_EQ(CountLines(result.standardOutput, "Replacing record "),
+            count(navaids.replacedKeys) + 2 * count(airports.replacedKeys) + count(airports.addedKeys));
+  EXPECT_EQ(CountLines(result.standardOutput, "Deleting record "),
+            count(navaids.deletedKeys) + count(airports.deletedKeys));
+  ExpectMergedKeys(KeysOf(ArchiveFiles(sim.System("AIRPORT.POD")).at("DATABASE\\AIRPORT.DBD")), airports);
 }
 
 TEST(MergeTest, AFileThatCannotBeReadStopsTheRunOnceTheFilesBeforeItAreInPlace) {
