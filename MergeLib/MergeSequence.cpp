@@ -71,11 +71,12 @@ MergedDatabase WriteDexMerge(OpenedMerge&& merge, MergeWorkspace& workspace) {
   MessageSink::Flush();
   const KnownDatabase* known = merge.merged.known;
   if (merge.index != nullptr) {
-    // The index step reads the database to its end, so it goes before the database does.
+    // The index step reads the database to its end, so it goes before the database does, also
+    // when a write raises.
     const std::shared_ptr<ZelDb> indexed = merge.target;
+    const std::unique_ptr<IndexRebuild> index = std::move(merge.index);
     workspace.WriteMerged(merge.relativePath, std::move(merge.target), nullptr);
-    merge.index->Write();
-    merge.index.reset();
+    index->Write();
   } else {
     // Handed over: in memory, what is written replaces the merged database.
     workspace.WriteMerged(merge.relativePath, std::move(merge.target),
