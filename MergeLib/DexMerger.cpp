@@ -34,9 +34,9 @@ void DexMerger::Setup() {
 
 namespace {
 
-// Files merged ahead of their turn: a large database after a small one is mostly merged and
-// indexed by then. Each more would hold one more database in memory.
-constexpr std::size_t kMergedAhead = 2;
+// Files merged ahead of their turn: a large database after smaller ones is mostly merged and
+// indexed by then. Each more holds one more database in memory.
+constexpr std::size_t kMergedAhead = 3;
 
 }  // namespace
 

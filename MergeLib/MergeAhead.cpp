@@ -15,27 +15,31 @@
 
 MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace, const std::vector<MergeFootprint>& before)
     : name_(std::move(name)) {
-  // Whatever stops the merge here stops it again at its turn, which raises it then.
+  platform::Platform& os = workspace.Os();
+  // Whatever stops the merge here stops it again at its turn, which raises it then. A merge that
+  // its turn could read otherwise is not begun, and its database is not read when the DEX file
+  // alone shows that.
   try {
     const MessageSink::Holding hold(held_);
     MergeListener unheard;
-    merge_ = OpenDexMerge(name_, MergeOptions{}, workspace, unheard);
+    merge_ = OpenDexFile(name_, workspace, unheard);
+    footprint_ = MergeFootprint{merge_.relativePath, merge_.merged.known};
+    files_ = {merge_.relativePath, merge_.dex->GetTemplatePath()};
+    if (!ReadWhatChanges(before, os)) {
+      OpenMergeTarget(merge_, workspace, unheard);
+      files_.push_back(merge_.target->GetTemplatePath());
+    }
   } catch (...) {
     failed_ = true;
-    return;
   }
-  footprint_ = MergeFootprint{merge_.relativePath, merge_.merged.known};
-  files_ = {merge_.relativePath, merge_.dex->GetTemplatePath(), merge_.target->GetTemplatePath()};
-  platform::Platform& os = workspace.Os();
-  for (const MergeFootprint& change : before) {
-    if (ReadWhatChanges(change, os)) {
-      failed_ = true;
-      return;
-    }
+  if (failed_ || merge_.target == nullptr || ReadWhatChanges(before, os)) {
+    failed_ = true;
+    merge_ = OpenedMerge{};  // not held until its turn, which reads it all again
+    return;
   }
   const auto timeStamp = static_cast<std::int32_t>(os.NowUtc());
   // Begun as soon as the merge is sorted, the index files are mostly made when the run takes it.
-  const auto mergeAndSort = [this, timeStamp, &os = workspace.Os()] {
+  const auto mergeAndSort = [this, timeStamp, &os] {
     const MessageSink::Holding hold(held_);
     try {
       MergeListener unheard;
@@ -56,18 +60,20 @@ MergeAhead::MergeAhead(std::string name, MergeWorkspace& workspace, const std::v
 // A future of std::async waits for its thread as it goes, merging_ first of the members.
 MergeAhead::~MergeAhead() = default;
 
-bool MergeAhead::ReadWhatChanges(const MergeFootprint& change, platform::Platform& os) const {
-  std::vector<std::string> changed;
-  if (!change.written.empty()) changed.push_back(change.written);
-  if (change.rebuilt != nullptr) {
-    const std::vector<std::string> packed = change.rebuilt->PackedFiles();
-    changed.insert(changed.end(), packed.begin(), packed.end());
-  }
-  for (const std::string& file : files_) {
-    const std::string name = os.ToUpper(file);
-    for (const std::string& other : changed)
-      if (os.ToUpper(other) == name) return true;
-    if (change.rebuilt != nullptr && OpenPodHolds(change.rebuilt->ArchivePath(), file, os)) return true;
+bool MergeAhead::ReadWhatChanges(const std::vector<MergeFootprint>& before, platform::Platform& os) const {
+  for (const MergeFootprint& change : before) {
+    std::vector<std::string> changed;
+    if (!change.written.empty()) changed.push_back(change.written);
+    if (change.rebuilt != nullptr) {
+      const std::vector<std::string> packed = change.rebuilt->PackedFiles();
+      changed.insert(changed.end(), packed.begin(), packed.end());
+    }
+    for (const std::string& file : files_) {
+      const std::string name = os.ToUpper(file);
+      for (const std::string& other : changed)
+        if (os.ToUpper(other) == name) return true;
+      if (change.rebuilt != nullptr && OpenPodHolds(change.rebuilt->ArchivePath(), file, os)) return true;
+    }
   }
   return false;
 }

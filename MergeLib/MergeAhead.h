@@ -39,19 +39,19 @@ class MergeAhead {
   MergeAhead& operator=(const MergeAhead&) = delete;
 
   const std::string& Name() const { return name_; }
-  // What the merge will change once written, when its files could be read.
+  // What the merge will change once written, when its DEX file could be read.
   const std::optional<MergeFootprint>& Footprint() const { return footprint_; }
   // Waits for the merge and the sort, then prints the held lines and returns the merge, to be
   // written; nothing, printing nothing, when it failed or was not begun. Once.
   std::optional<OpenedMerge> Take();
 
  private:
-  // Tells whether it read a file that `change` writes, packs or removes, or that the archive
-  // `change` rebuilds holds now: read at its turn, such a file could read otherwise.
-  bool ReadWhatChanges(const MergeFootprint& change, platform::Platform& os) const;
+  // Tells whether it read a file that one of `before` writes, packs or removes, or that the
+  // archive one of them rebuilds holds now: read at its turn, such a file could read otherwise.
+  bool ReadWhatChanges(const std::vector<MergeFootprint>& before, platform::Platform& os) const;
 
   std::string name_;
-  std::optional<MergeFootprint> footprint_;  // set once its files are read and checked
+  std::optional<MergeFootprint> footprint_;  // set once its DEX file is read and checked
   std::vector<std::string> files_;           // the files read from the simulator directory, relative
   std::string held_;                         // the merge's progress lines
   bool failed_ = false;                      // set by the merge's thread, read once it is finished

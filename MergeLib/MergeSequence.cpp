@@ -22,7 +22,12 @@ OpenedMerge OpenDexMerge(const std::string& name, const MergeOptions& options, M
   if (options.matchRunways) MatchRunwayKeys(name, workspace, listener);
   // Each step's progress lines show when it ends; they are held back only within a step.
   MessageSink::Flush();
+  OpenedMerge merge = OpenDexFile(name, workspace, listener);
+  OpenMergeTarget(merge, workspace, listener);
+  return merge;
+}
 
+OpenedMerge OpenDexFile(const std::string& name, MergeWorkspace& workspace, MergeListener& listener) {
   OpenedMerge merge;
   merge.dex = std::make_unique<ZelDb>(workspace.Os());
   ZelDb& dex = *merge.dex;
@@ -35,11 +40,13 @@ OpenedMerge OpenDexMerge(const std::string& name, const MergeOptions& options, M
   MessageSink::Instance().Print("Adding to database %s\n", merge.relativePath.c_str());
   const KnownDatabase* known = FindKnownDatabaseFile(workspace.Os().ToUpper(storedName));
   merge.merged = {known, {known != nullptr ? known->stem : storedName}};
+  return merge;
+}
 
+void OpenMergeTarget(OpenedMerge& merge, MergeWorkspace& workspace, MergeListener& listener) {
   merge.target = workspace.Database(merge.relativePath);
   merge.target->CheckRecordSize();
-  listener.MergeStarting(*merge.target, known);
-  return merge;
+  listener.MergeStarting(*merge.target, merge.merged.known);
 }
 
 void ApplyDexMerge(OpenedMerge& merge, MergeListener& listener) {

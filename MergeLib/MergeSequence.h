@@ -40,8 +40,13 @@ struct OpenedMerge {
 MergedDatabase MergeDexFile(const std::string& name, const MergeOptions& options, MergeWorkspace& workspace,
                             MergeListener& listener);
 // The steps up to the merge: all the reading (and with -S or -R, the rewriting) that it does.
+// Without -S and -R, the two below, one after the other, are this.
 OpenedMerge OpenDexMerge(const std::string& name, const MergeOptions& options, MergeWorkspace& workspace,
                          MergeListener& listener);
+// Reads and checks the DEX file, and names the database it merges into.
+OpenedMerge OpenDexFile(const std::string& name, MergeWorkspace& workspace, MergeListener& listener);
+// Reads and checks that database.
+void OpenMergeTarget(OpenedMerge& merge, MergeWorkspace& workspace, MergeListener& listener);
 // The merge and the sort, in memory only: no file is read or written.
 void ApplyDexMerge(OpenedMerge& merge, MergeListener& listener);
 // For a run on disk: begins the index step of the merged and sorted database, its files made
