@@ -84,7 +84,7 @@ void DexMerger::MergeDex(const std::string& name, const MergeOptions& options,
 void DexMerger::MergeAheadOf(std::span<const std::string> following, const KnownDatabase& packing,
                              MergeWorkspace& workspace) {
   // Each is asked about what the merges before its turn change: this one's archive, then the
-  // files merged ahead before it. One whose files could not be read leaves the rest unknown.
+  // files merged ahead before it. One whose DEX file could not be read leaves the rest unknown.
   std::vector<MergeFootprint> before{{"", &packing}};
   for (std::size_t i = 0; i < std::min(kMergedAhead, following.size()); ++i) {
     if (i == ahead_.size()) ahead_.push_back(std::make_unique<MergeAhead>(following[i], workspace, before));

@@ -27,11 +27,11 @@ struct MergeFootprint {
 // another gives.
 class MergeAhead {
  public:
-  // Reads DEX file `name` and its database through `workspace` (OpenDexMerge without -S or -R,
-  // which rewrite the DEX), then, unless it read what one of `before` changes (the merges between
-  // now and its turn), begins the merge, the sort and the index files' making, which need no
-  // file; the index files bear the time of this call. Asked while the archives it read from are
-  // open. Raises nothing.
+  // Reads DEX file `name` through `workspace` (OpenDexFile; -S and -R rewrite the DEX, so they
+  // are not for this), then its database (OpenMergeTarget), unless one of `before`, the merges
+  // between now and its turn, changes what it reads; then begins the merge, the sort and the
+  // index files' making, which need no file. The index files bear the time of this call. Asked
+  // while the archives it reads from are open. Raises nothing.
   MergeAhead(std::string name, MergeWorkspace& workspace, const std::vector<MergeFootprint>& before);
   // Waits for the merge under way; one not begun is not made.
   ~MergeAhead();
