@@ -35,8 +35,8 @@ struct OpenedMerge {
 // the DEX file and of its database, the merge, the sort, writing the merged database and its
 // index step. Reads and writes only through `workspace`, prints the merge's progress lines and
 // tells `listener` what it does. Raises where the merge stops. Packing the archive is not a
-// step of this: only a run on disk does it (DexMerger). The three steps below, one after
-// another, are this.
+// step of this: only a run on disk does it (DexMerger). OpenDexMerge, ApplyDexMerge and
+// WriteDexMerge below, one after another, are this.
 MergedDatabase MergeDexFile(const std::string& name, const MergeOptions& options, MergeWorkspace& workspace,
                             MergeListener& listener);
 // The steps up to the merge: all the reading (and with -S or -R, the rewriting) that it does.
