@@ -1,6 +1,6 @@
 #include "MergeLib/DiskWorkspace.h"
 
-#include <optional>
+#include <memory>
 
 #include "DbLib/ZelDb.h"
 #include "MergeLib/IndexRebuild.h"
@@ -27,13 +27,10 @@ std::shared_ptr<ZelDb> DiskWorkspace::Database(const std::string& relativePath) 
 
 void DiskWorkspace::WriteMerged(const std::string& relativePath, std::shared_ptr<ZelDb> merged,
                                 const IndexStep* indexStep) {
-  // The index files are made from the merged records while the database file is written: at the
-  // positions it writes them, they are what reading the file back would give.
-  std::optional<IndexRebuild> index;
-  if (indexStep != nullptr) {
-    merged->KeepWrittenPositions();
-    index.emplace(*indexStep, *merged, static_cast<std::int32_t>(Os().NowUtc()), Os());
-  }
+  // The index files are made from the merged records while the database file is written.
+  std::unique_ptr<IndexRebuild> index;
+  if (indexStep != nullptr)
+    index = BeginIndexRebuild(*indexStep, *merged, static_cast<std::int32_t>(Os().NowUtc()), Os());
   merged->Write(GetSimulatorDirectory() + relativePath, Leftovers::kRemove);
   if (index) index->Write();
 }

@@ -90,6 +90,13 @@ void IndexRebuild::Write() {
   }
 }
 
+std::unique_ptr<IndexRebuild> BeginIndexRebuild(const IndexStep& step, ZelDb& merged, std::int32_t timeStamp,
+                                                platform::Platform& os) {
+  // At the positions the write gives them, the files are what reading the file back would give.
+  merged.KeepWrittenPositions();
+  return std::make_unique<IndexRebuild>(step, merged, timeStamp, os);
+}
+
 void ForEachIndexFile(const IndexStep& step, const ZelDb& database, std::int32_t timeStamp,
                       const std::function<void(IndexFileImage& file)>& take) {
   const std::vector<std::unique_ptr<IndexGen>> generators = MakeGenerators(step, database);

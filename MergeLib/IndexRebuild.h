@@ -67,6 +67,11 @@ class IndexRebuild {
   std::exception_ptr notMade_;      // what making the generators raised
 };
 
+// Begins the index step of `merged`, the merged database about to be written: its positions in
+// the file are kept (ZelDb::KeepWrittenPositions), then its files are made from them.
+std::unique_ptr<IndexRebuild> BeginIndexRebuild(const IndexStep& step, ZelDb& merged, std::int32_t timeStamp,
+                                                platform::Platform& os);
+
 // One index file as the step would write it.
 struct IndexFileImage {
   std::string fileName;  // in DATABASE, e.g. "AIRPORT.DBI"

@@ -68,9 +68,7 @@ void ApplyDexMerge(OpenedMerge& merge, MergeListener& listener) {
 void BeginIndexStep(OpenedMerge& merge, std::int32_t timeStamp, platform::Platform& os) {
   const KnownDatabase* known = merge.merged.known;
   if (known == nullptr || known->indexStep == nullptr) return;
-  // The files describe the database as it is written next: in its sort order.
-  merge.target->KeepWrittenPositions();
-  merge.index = std::make_unique<IndexRebuild>(*known->indexStep, *merge.target, timeStamp, os);
+  merge.index = BeginIndexRebuild(*known->indexStep, *merge.target, timeStamp, os);
 }
 
 MergedDatabase WriteDexMerge(OpenedMerge&& merge, MergeWorkspace& workspace) {
